@@ -1,0 +1,65 @@
+// The counted allocator over the arena, and the end-of-run counter report.
+#include "alloc.h"
+
+#include <cstring>
+
+#include "../platform/arena.h"
+#include "../platform/dos_stdio.h"
+
+int32_t malfreecntr = 0;
+int32_t bmp_malfree = 0;
+int32_t f_req_malfreecnt = 0;
+int32_t td_mem_count = 0;
+
+namespace {
+int32_t fail_countdown = 0;
+
+// True when failure injection says this allocation must fail.
+bool injected_failure() {
+    if (fail_countdown <= 0) return false;
+    return --fail_countdown == 0;
+}
+}  // namespace
+
+void* qel_alloc(int32_t* counter, size_t n) {
+    if (injected_failure()) return nullptr;
+    void* p = arena_alloc(n);
+    if (p) ++*counter;
+    return p;
+}
+
+void* qel_calloc(int32_t* counter, size_t n, size_t size) {
+    if (size != 0 && n > SIZE_MAX / size) return nullptr;
+    void* p = qel_alloc(counter, n * size);
+    if (p) std::memset(p, 0, n * size);
+    return p;
+}
+
+void* qel_realloc(void* p, size_t n) {
+    if (injected_failure()) return nullptr;
+    return arena_realloc(p, n);
+}
+
+void qel_free(int32_t* counter, void* p) {
+    if (!p) return;
+    arena_free(p);
+    --*counter;
+}
+
+char* qel_strdup(int32_t* counter, const char* s) {
+    size_t n = std::strlen(s);
+    char* p = static_cast<char*>(qel_alloc(counter, n + 1));
+    if (p) std::memcpy(p, s, n + 1);
+    return p;
+}
+
+void qel_alloc_fail_after(int32_t n) { fail_countdown = n; }
+
+void report_alloc_counters(void) {
+    const struct {
+        char tag;
+        int32_t value;
+    } counters[] = {{'i', malfreecntr}, {'b', bmp_malfree}, {'f', f_req_malfreecnt}, {'t', td_mem_count}};
+    for (const auto& c : counters)
+        if (c.value != 0) dos_printf("\nQEL MemoryError Magic No: %c%d\n", c.tag, c.value);
+}

@@ -1,0 +1,401 @@
+// The arena behind the 32-bit address space: one reservation below 4 GiB cut
+// into 64 KiB chunks. Small blocks come from slabs of one size class; blocks
+// over 32 KiB take whole runs of chunks. A side table maps every chunk to its
+// slab or run, so finding the live block that holds an address is constant
+// time, which keeps Peek and Poke fast while still checked.
+#include "arena.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(QEL_SANITIZE)
+#include <sanitizer/asan_interface.h>
+#define QEL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define QEL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+constexpr size_t kRedzone = 16;  // trailing bytes kept poisoned after each block
+#else
+#define QEL_POISON(p, n) ((void)(p), (void)(n))
+#define QEL_UNPOISON(p, n) ((void)(p), (void)(n))
+constexpr size_t kRedzone = 0;
+#endif
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kReserve = size_t(1) << 30;  // 1 GiB of address space
+constexpr uint32_t kChunks = kReserve / kChunk;
+constexpr size_t kMaxSmall = 32 * 1024;
+
+constexpr uint32_t kClassSizes[] = {
+    16,    32,    48,    64,    80,    96,    112,   128,   160,   192,
+    224,   256,   320,   384,   448,   512,   640,   768,   896,   1024,
+    1280,  1536,  1792,  2048,  2560,  3072,  3584,  4096,  5120,  6144,
+    7168,  8192,  10240, 12288, 14336, 16384, 20480, 24576, 28672, 32768,
+};
+constexpr int kClasses = sizeof(kClassSizes) / sizeof(kClassSizes[0]);
+
+enum class ChunkKind : uint8_t { Free, Slab, Large };
+
+struct ChunkInfo {
+    ChunkKind kind = ChunkKind::Free;
+    uint32_t owner = 0;  // slab index, or the first chunk of a large run
+};
+
+struct Slab {
+    int cls = -1;              // -1: slot unused
+    uint32_t first_chunk = 0;
+    uint32_t nchunks = 0;
+    uint32_t nblocks = 0;
+    std::vector<uint32_t> free_idx;   // stack of free block indexes
+    std::vector<uint32_t> req;        // requested size per block; UINT32_MAX = free
+    bool on_partial = false;
+};
+
+struct LargeRun {
+    uint32_t nchunks;
+    uint32_t req;
+};
+
+struct Arena {
+    uint8_t* base = nullptr;
+    std::vector<ChunkInfo> chunks;
+    std::vector<Slab> slabs;
+    std::vector<uint32_t> free_slab_slots;
+    std::vector<uint32_t> partial[kClasses];   // slabs of each class with free blocks
+    std::map<uint32_t, uint32_t> free_runs;    // first chunk -> length
+    std::set<std::pair<uint32_t, uint32_t>> runs_by_len;  // (length, first chunk)
+    std::map<uint32_t, LargeRun> large;        // first chunk -> run
+    size_t used = 0;     // bytes in live blocks (requested sizes)
+    size_t limit = 0;    // 0 = no cap beyond the reservation
+    size_t committed_chunks = 0;
+
+    Arena() {
+        void* hint = reinterpret_cast<void*>(uintptr_t(0x10000000));
+        void* p = mmap(hint, kReserve, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED || reinterpret_cast<uintptr_t>(p) + kReserve > (uintptr_t(1) << 32)) {
+            if (p != MAP_FAILED) munmap(p, kReserve);
+            p = mmap(nullptr, kReserve, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
+        }
+        if (p == MAP_FAILED || reinterpret_cast<uintptr_t>(p) + kReserve > (uintptr_t(1) << 32)) {
+            std::fputs("QELrt: cannot reserve the 32-bit address space\n", stderr);
+            std::abort();
+        }
+        base = static_cast<uint8_t*>(p);
+        QEL_POISON(base, kReserve);
+        chunks.resize(kChunks);
+        add_run(0, kChunks);
+    }
+
+    void add_run(uint32_t first, uint32_t n) {
+        // Merge with the free neighbours on both sides.
+        auto next = free_runs.find(first + n);
+        if (next != free_runs.end()) {
+            runs_by_len.erase({next->second, next->first});
+            n += next->second;
+            free_runs.erase(next);
+        }
+        auto it = free_runs.lower_bound(first);
+        if (it != free_runs.begin()) {
+            auto prev = std::prev(it);
+            if (prev->first + prev->second == first) {
+                runs_by_len.erase({prev->second, prev->first});
+                first = prev->first;
+                n += prev->second;
+                free_runs.erase(prev);
+            }
+        }
+        free_runs[first] = n;
+        runs_by_len.insert({n, first});
+    }
+
+    // Take n contiguous chunks (best fit); UINT32_MAX when none.
+    uint32_t take_run(uint32_t n) {
+        auto it = runs_by_len.lower_bound({n, 0});
+        if (it == runs_by_len.end()) return UINT32_MAX;
+        uint32_t len = it->first, first = it->second;
+        runs_by_len.erase(it);
+        free_runs.erase(first);
+        if (len > n) {
+            free_runs[first + n] = len - n;
+            runs_by_len.insert({len - n, first + n});
+        }
+        committed_chunks += n;
+        return first;
+    }
+
+    // Give chunks back; their pages are dropped so they read as zero later.
+    void release_run(uint32_t first, uint32_t n) {
+        for (uint32_t c = first; c < first + n; ++c) chunks[c] = ChunkInfo{};
+        uint8_t* p = base + size_t(first) * kChunk;
+        QEL_UNPOISON(p, size_t(n) * kChunk);
+        madvise(p, size_t(n) * kChunk, MADV_DONTNEED);
+        QEL_POISON(p, size_t(n) * kChunk);
+        committed_chunks -= n;
+        add_run(first, n);
+    }
+
+    bool within_limit(size_t n) const { return limit == 0 || used + n <= limit; }
+
+    static int class_of(size_t n) {
+        for (int c = 0; c < kClasses; ++c)
+            if (kClassSizes[c] >= n) return c;
+        return -1;
+    }
+
+    uint32_t new_slab(int cls) {
+        uint32_t size = kClassSizes[cls];
+        uint32_t nchunks = size <= 8192 ? 1 : 4;
+        uint32_t first = take_run(nchunks);
+        if (first == UINT32_MAX) return UINT32_MAX;
+        uint32_t idx;
+        if (!free_slab_slots.empty()) {
+            idx = free_slab_slots.back();
+            free_slab_slots.pop_back();
+        } else {
+            idx = static_cast<uint32_t>(slabs.size());
+            slabs.emplace_back();
+        }
+        Slab& s = slabs[idx];
+        s.cls = cls;
+        s.first_chunk = first;
+        s.nchunks = nchunks;
+        s.nblocks = static_cast<uint32_t>(nchunks * kChunk / size);
+        s.req.assign(s.nblocks, UINT32_MAX);
+        s.free_idx.clear();
+        for (uint32_t b = s.nblocks; b-- > 0;) s.free_idx.push_back(b);
+        for (uint32_t c = first; c < first + nchunks; ++c) chunks[c] = {ChunkKind::Slab, idx};
+        partial[cls].push_back(idx);
+        s.on_partial = true;
+        return idx;
+    }
+
+    void* alloc(size_t n) {
+        if (n > 0xFFFFFFF0u || !within_limit(n)) return nullptr;
+        size_t need = n + kRedzone;
+        if (need == 0) need = 1;
+        if (need <= kMaxSmall) {
+            int cls = class_of(need);
+            auto& plist = partial[cls];
+            uint32_t si = plist.empty() ? new_slab(cls) : plist.back();
+            if (si == UINT32_MAX) return nullptr;
+            Slab& s = slabs[si];
+            uint32_t b = s.free_idx.back();
+            s.free_idx.pop_back();
+            if (s.free_idx.empty()) {
+                plist.pop_back();
+                s.on_partial = false;
+            }
+            s.req[b] = static_cast<uint32_t>(n);
+            used += n;
+            uint8_t* p = base + size_t(s.first_chunk) * kChunk + size_t(b) * kClassSizes[cls];
+            QEL_UNPOISON(p, n);
+            return p;
+        }
+        uint32_t nchunks = static_cast<uint32_t>((need + kChunk - 1) / kChunk);
+        uint32_t first = take_run(nchunks);
+        if (first == UINT32_MAX) return nullptr;
+        for (uint32_t c = first; c < first + nchunks; ++c) chunks[c] = {ChunkKind::Large, first};
+        large[first] = {nchunks, static_cast<uint32_t>(n)};
+        used += n;
+        uint8_t* p = base + size_t(first) * kChunk;
+        QEL_UNPOISON(p, n);
+        return p;
+    }
+
+    // Locate the live block that starts exactly at p.
+    struct Where {
+        bool large = false;
+        uint32_t slab = 0, block = 0, first = 0;
+        size_t size = 0;
+    };
+    bool locate_start(const void* p, Where* w) const {
+        auto* b = static_cast<const uint8_t*>(p);
+        if (b < base || b >= base + kReserve) return false;
+        size_t off = size_t(b - base);
+        const ChunkInfo& ci = chunks[off / kChunk];
+        if (ci.kind == ChunkKind::Slab) {
+            const Slab& s = slabs[ci.owner];
+            size_t rel = off - size_t(s.first_chunk) * kChunk;
+            uint32_t sz = kClassSizes[s.cls];
+            if (rel % sz) return false;
+            uint32_t blk = static_cast<uint32_t>(rel / sz);
+            if (blk >= s.nblocks || s.req[blk] == UINT32_MAX) return false;
+            *w = {false, ci.owner, blk, 0, s.req[blk]};
+            return true;
+        }
+        if (ci.kind == ChunkKind::Large && off == size_t(ci.owner) * kChunk) {
+            *w = {true, 0, 0, ci.owner, large.at(ci.owner).req};
+            return true;
+        }
+        return false;
+    }
+
+    void free_block(void* p) {
+        Where w;
+        if (!locate_start(p, &w)) {
+            std::fputs("QELrt: release of a block the arena does not hold\n", stderr);
+            std::abort();
+        }
+        used -= w.size;
+        if (w.large) {
+            uint32_t n = large[w.first].nchunks;
+            large.erase(w.first);
+            release_run(w.first, n);
+            return;
+        }
+        Slab& s = slabs[w.slab];
+        uint8_t* bp = base + size_t(s.first_chunk) * kChunk + size_t(w.block) * kClassSizes[s.cls];
+        QEL_POISON(bp, kClassSizes[s.cls]);
+        s.req[w.block] = UINT32_MAX;
+        s.free_idx.push_back(w.block);
+        if (!s.on_partial) {
+            partial[s.cls].push_back(w.slab);
+            s.on_partial = true;
+        }
+        if (s.free_idx.size() == s.nblocks && partial[s.cls].size() > 1) {
+            // A wholly free slab goes back to the chunk pool, unless it is the
+            // last one of its class (kept to avoid churn on alloc/free pairs).
+            auto& pl = partial[s.cls];
+            pl.erase(std::find(pl.begin(), pl.end(), w.slab));
+            release_run(s.first_chunk, s.nchunks);
+            s.cls = -1;
+            s.req.clear();
+            s.req.shrink_to_fit();
+            s.free_idx.clear();
+            s.free_idx.shrink_to_fit();
+            s.on_partial = false;
+            free_slab_slots.push_back(w.slab);
+        }
+    }
+
+    void* realloc_block(void* p, size_t n) {
+        if (!p) return alloc(n);
+        Where w;
+        if (!locate_start(p, &w)) {
+            std::fputs("QELrt: resize of a block the arena does not hold\n", stderr);
+            std::abort();
+        }
+        if (n > w.size && !within_limit(n - w.size)) return nullptr;
+        size_t need = n + kRedzone;
+        if (!w.large) {
+            Slab& s = slabs[w.slab];
+            if (need <= kClassSizes[s.cls] && (s.cls == 0 || need * 2 > kClassSizes[s.cls])) {
+                used = used - w.size + n;
+                s.req[w.block] = static_cast<uint32_t>(n);
+                QEL_POISON(p, kClassSizes[s.cls]);
+                QEL_UNPOISON(p, n);
+                return p;
+            }
+        } else {
+            LargeRun& r = large[w.first];
+            uint32_t want = static_cast<uint32_t>((std::max<size_t>(need, kMaxSmall + 1) + kChunk - 1) / kChunk);
+            if (need > kMaxSmall && want <= r.nchunks) {
+                if (want < r.nchunks) {
+                    release_run(w.first + want, r.nchunks - want);
+                    r.nchunks = want;
+                }
+                used = used - w.size + n;
+                r.req = static_cast<uint32_t>(n);
+                QEL_POISON(p, size_t(want) * kChunk);
+                QEL_UNPOISON(p, n);
+                return p;
+            }
+            if (need > kMaxSmall) {
+                // Grow in place when the following chunks are free.
+                auto next = free_runs.find(w.first + r.nchunks);
+                if (next != free_runs.end() && r.nchunks + next->second >= want) {
+                    uint32_t extra = want - r.nchunks;
+                    uint32_t nf = next->first, nl = next->second;
+                    runs_by_len.erase({nl, nf});
+                    free_runs.erase(next);
+                    if (nl > extra) add_run(nf + extra, nl - extra);
+                    committed_chunks += extra;
+                    for (uint32_t c = nf; c < nf + extra; ++c) chunks[c] = {ChunkKind::Large, w.first};
+                    r.nchunks = want;
+                    used = used - w.size + n;
+                    r.req = static_cast<uint32_t>(n);
+                    QEL_UNPOISON(p, n);
+                    return p;
+                }
+            }
+        }
+        void* q = alloc(n);
+        if (!q) return nullptr;
+        std::memcpy(q, p, std::min(n, w.size));
+        free_block(p);
+        return q;
+    }
+
+    bool find_block(uint32_t addr, uint32_t len, uint32_t* bstart, uint32_t* bsize) const {
+        uintptr_t a = addr;
+        uintptr_t lo = reinterpret_cast<uintptr_t>(base);
+        if (a < lo || a >= lo + kReserve) return false;
+        size_t off = a - lo;
+        const ChunkInfo& ci = chunks[off / kChunk];
+        uint32_t start, size;
+        if (ci.kind == ChunkKind::Slab) {
+            const Slab& s = slabs[ci.owner];
+            size_t rel = off - size_t(s.first_chunk) * kChunk;
+            uint32_t blk = static_cast<uint32_t>(rel / kClassSizes[s.cls]);
+            if (blk >= s.nblocks || s.req[blk] == UINT32_MAX) return false;
+            start = static_cast<uint32_t>(lo + size_t(s.first_chunk) * kChunk + size_t(blk) * kClassSizes[s.cls]);
+            size = s.req[blk];
+        } else if (ci.kind == ChunkKind::Large) {
+            start = static_cast<uint32_t>(lo + size_t(ci.owner) * kChunk);
+            size = large.at(ci.owner).req;
+        } else {
+            return false;
+        }
+        uint64_t end = uint64_t(start) + size;
+        if (uint64_t(addr) + len > end) return false;
+        if (bstart) *bstart = start;
+        if (bsize) *bsize = size;
+        return true;
+    }
+};
+
+Arena& arena() {
+    static Arena* a = new Arena();  // never destroyed: blocks may outlive static destructors
+    return *a;
+}
+
+}  // namespace
+
+void* arena_alloc(size_t n) { return arena().alloc(n); }
+void* arena_realloc(void* p, size_t n) { return arena().realloc_block(p, n); }
+void arena_free(void* p) {
+    if (p) arena().free_block(p);
+}
+
+bool arena_owns(const void* p) {
+    Arena::Where w;
+    return p && arena().locate_start(p, &w);
+}
+
+size_t arena_block_size(const void* p) {
+    Arena::Where w;
+    return p && arena().locate_start(p, &w) ? w.size : 0;
+}
+
+bool arena_find_block(uint32_t addr, uint32_t len, uint32_t* base, uint32_t* size) {
+    return arena().find_block(addr, len, base, size);
+}
+
+size_t arena_used_bytes() { return arena().used; }
+
+size_t arena_free_bytes() {
+    const Arena& a = arena();
+    size_t cap = a.limit ? a.limit : kReserve;
+    return a.used >= cap ? 0 : cap - a.used;
+}
+
+void arena_set_limit(size_t bytes) { arena().limit = bytes; }

@@ -1,0 +1,37 @@
+// The 32-bit linear address space that programs see. Every block a program
+// may address (banks, strings, variable slots, the p-code, sprites, samples)
+// comes from one arena mapped below 4 GiB, so a 32-bit address a program
+// holds converts to a host pointer directly and can be checked against the
+// live blocks before Peek or Poke touch it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Allocate n bytes (n may be 0) from the arena; nullptr when it is exhausted.
+void* arena_alloc(size_t n);
+// Resize a block, keeping its contents; nullptr (and the old block intact) on failure.
+void* arena_realloc(void* p, size_t n);
+// Return a block to the arena; nullptr is ignored.
+void arena_free(void* p);
+
+// True when p points at the start of a live arena block.
+bool arena_owns(const void* p);
+// The requested size of the live block that starts at p (0 when none).
+size_t arena_block_size(const void* p);
+
+// Find the live block containing address [addr, addr+len): its start address
+// and requested size. False when the range is not inside one live block.
+bool arena_find_block(uint32_t addr, uint32_t len, uint32_t* base, uint32_t* size);
+
+// The 32-bit address of a host pointer into the arena, and back.
+inline uint32_t arena_addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+inline void* arena_ptr(uint32_t addr) { return reinterpret_cast<void*>(static_cast<uintptr_t>(addr)); }
+
+// Bytes still available to allocations, and the bytes in live blocks.
+size_t arena_free_bytes();
+size_t arena_used_bytes();
+
+// Cap the arena at `bytes` of live blocks (0 = the whole reservation); lets
+// tests and the DPMI free-memory query see a machine of a given size.
+void arena_set_limit(size_t bytes);

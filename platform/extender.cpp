@@ -1,0 +1,37 @@
+// The DOS extender's Ctrl+Break record and the FPU exception mask.
+#include "extender.h"
+
+#include <cfenv>
+#include <csignal>
+
+namespace {
+volatile sig_atomic_t ctrl_break_flag = 0;
+bool recording = false;
+
+// SIGINT stands in for Ctrl+C/Ctrl+Break from the host terminal.
+void on_sigint(int) { ctrl_break_flag = 1; }
+}  // namespace
+
+void extender_record_ctrl_break(bool on) {
+    recording = on;
+    std::signal(SIGINT, on ? on_sigint : SIG_DFL);
+}
+
+bool extender_take_ctrl_break() {
+    bool was = ctrl_break_flag != 0;
+    ctrl_break_flag = 0;
+    return was;
+}
+
+bool extender_ctrl_break_pending() { return ctrl_break_flag != 0; }
+
+void extender_raise_ctrl_break() { ctrl_break_flag = 1; }
+
+void fpu_mask_all_exceptions() {
+    // Host floating point does not trap by default; make sure no earlier
+    // code enabled traps, so that reals never raise a signal.
+    std::feclearexcept(FE_ALL_EXCEPT);
+#if defined(__GLIBC__)
+    fedisableexcept(FE_ALL_EXCEPT);
+#endif
+}

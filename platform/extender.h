@@ -1,0 +1,15 @@
+// The DOS extender's services that the interpreter's entry and engine use:
+// its record of Ctrl+Break and the floating-point exception mask.
+#pragma once
+
+// Ask the extender to record Ctrl+Break in its flag instead of ending the
+// program, and switch the Ctrl+C signal off (on) or restore it (off).
+void extender_record_ctrl_break(bool on);
+// Read the extender's Ctrl+Break flag, clearing it; true when a break was recorded.
+bool extender_take_ctrl_break();
+// Peek at the flag without clearing it.
+bool extender_ctrl_break_pending();
+// Set the flag, as the keyboard does on Ctrl+Break (input scripts and tests use it).
+void extender_raise_ctrl_break();
+// Mask all six floating-point exceptions so that real arithmetic never traps.
+void fpu_mask_all_exceptions();

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Install the Debian packages the build, the tests and the demonstration need,
+# skipping those already present.
+set -euo pipefail
+
+packages=(build-essential cmake ninja-build pkg-config python3 clang
+          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
