@@ -1,6 +1,6 @@
-// The smallest real compiler and engine: empty statements compile to
-// nothing and the engine runs the markers and the end byte. The full
-// compiler tables, preprocessor, statement compiler and engine replace this.
+// The smallest real compiler: empty statements and comments compile to
+// nothing. The compiler tables, preprocessor and statement compiler replace
+// this file.
 #include "compiler.h"
 
 #include "driver.h"
@@ -50,23 +50,3 @@ void free_switch_list() {}
 void free_case_stack() {}
 void free_procedures() {}
 void free_macros() {}
-
-int32_t run_pcode() {
-    pcode_pc = 0;
-    pcode_line = 0;
-    pcode_offset = 0;
-    int32_t status = 0;
-    while (status == 0) {
-        if (pcode_pc >= pcode_len) return 2;
-        uint8_t op = pcode_buf[pcode_pc++];
-        if (pcode_pc >= pcode_len) return 2;
-        switch (op) {
-            case op_end: status = 2; break;
-            case op_line: pcode_line = read_pcode_number(); pcode_offset = 0; break;
-            case op_stmt: pcode_offset = read_pcode_number(); break;
-            case op_nop: break;
-            default: status = 1; break;
-        }
-    }
-    return status;
-}

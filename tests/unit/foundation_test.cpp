@@ -260,3 +260,34 @@ TEST(Tables, KeywordsAndDefines) {
 }
 
 }  // namespace
+
+#include "interp/dispatch.h"
+#include "runtime/modes.h"
+
+namespace {
+
+// Routing of numbers that no body serves, whatever the bodies built so far.
+TEST(Dispatch, NumberRangesRouteAsDefined) {
+    int32_t saved = curmode;
+    curmode = 1;
+    EXPECT_EQ(run_sysproc(429), 0);
+    EXPECT_EQ(run_sysproc(8999), 0);
+    EXPECT_EQ(run_sysproc(9000), 18);
+    EXPECT_EQ(run_sysproc(10001), 18);
+    EXPECT_EQ(run_sysproc(-1), 18);
+    EXPECT_EQ(run_sysproc(300), 35);  // Td commands are refused in text modes
+    EXPECT_EQ(run_sysproc(358), 35);
+    curmode = saved;
+}
+
+TEST(Dispatch, EveryCallClearsTheResults) {
+    ret_int = 5;
+    ASSERT_EQ(set_ret_str("left over"), 0);
+    int32_t before = malfreecntr;
+    run_sysproc(429);
+    EXPECT_EQ(ret_int, 0);
+    EXPECT_EQ(ret_str, nullptr);
+    EXPECT_EQ(malfreecntr, before - 1);
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+// Keyboard, mouse and joystick commands: the dispatcher bodies of these commands.
+#include "dispatch.h"
+
+const SysprocBinding cmd_input_bindings[] = {
+    {-1, nullptr},
+};

@@ -1,0 +1,6 @@
+// MOD pattern cells: the dispatcher bodies of these commands.
+#include "dispatch.h"
+
+const SysprocBinding cmd_modcells_bindings[] = {
+    {-1, nullptr},
+};

@@ -1,0 +1,6 @@
+// Screens, copies and updating: the dispatcher bodies of these commands.
+#include "dispatch.h"
+
+const SysprocBinding cmd_screens_bindings[] = {
+    {-1, nullptr},
+};

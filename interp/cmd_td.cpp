@@ -1,0 +1,6 @@
+// Td 3D engine commands: the dispatcher bodies of these commands.
+#include "dispatch.h"
+
+const SysprocBinding cmd_td_bindings[] = {
+    {-1, nullptr},
+};
