@@ -1,6 +1,290 @@
-// Strings, numbers and program arguments: the dispatcher bodies of these commands.
+// Strings, numbers and program arguments: the dispatcher bodies of the string
+// functions, the integer and real mathematics, the bit helpers, Sort and
+// DimTop over the program's arrays, and the program's own command line.
+// Every body reads the argument slots, leaves its result in `ret_int` or
+// `ret_str`, and returns 0 or a run-time message number.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "alloc.h"
 #include "dispatch.h"
+#include "driver.h"
+#include "pcode.h"
+#include "strings_util.h"
+
+namespace {
+
+constexpr int kOutOfMemory = 3;
+constexpr int kOutOfRange = 12;
+
+// Make `ret_str` a counted copy of the `len` bytes at `bytes`; 0 or 3.
+int ret_bytes(const char* bytes, size_t len) {
+    char* s = static_cast<char*>(qmalloc(len + 1));
+    if (!s) return kOutOfMemory;
+    if (len) std::memcpy(s, bytes, len);
+    s[len] = 0;
+    qfree(ret_str);
+    ret_str = s;
+    return 0;
+}
+
+// The length of string slot k (an empty slot is 0).
+size_t arg_len(int k) { return std::strlen(arg_text(k)); }
+
+// A single-precision float converted to a 32-bit integer by truncation toward
+// zero; NaN and values outside the 32-bit range give -2147483648.
+int32_t float_to_int32(float f) {
+    if (!(f >= -2147483648.0f && f < 2147483648.0f)) return INT32_MIN;
+    return static_cast<int32_t>(f);
+}
+
+// A real function on a fixed-point argument: the argument as a float, the
+// library's double-precision function, the result scaled back, rounded to
+// single precision and truncated.
+int32_t fixed_apply(int32_t arg, double (*fn)(double)) {
+    float x = static_cast<float>(arg) / static_cast<float>(fixed_scale);
+    double r = fn(static_cast<double>(x));
+    return float_to_int32(static_cast<float>(r * static_cast<double>(fixed_scale)));
+}
+
+// Randomize seed: seeds the standard library's generator.
+int s_randomize(int32_t) {
+    std::srand(static_cast<unsigned>(arg_int[0]));
+    return 0;
+}
+
+// Getc(text, position): the byte at the 1-based position (0 counts as 1).
+int s_getc(int32_t) {
+    const char* t = arg_text(0);
+    int32_t pos = arg_int[1];
+    if (pos < 0) return 0;
+    size_t i = pos == 0 ? 0 : static_cast<size_t>(pos) - 1;
+    if (i >= std::strlen(t)) return 0;
+    ret_int = static_cast<unsigned char>(t[i]);
+    return 0;
+}
+
+// Chr$(code): the one-character string of the code's low byte.
+int s_chr(int32_t) {
+    char c = static_cast<char>(arg_int[0] & 0xFF);
+    return ret_bytes(&c, c ? 1 : 0);
+}
+
+// Len(text): the length in bytes.
+int s_len(int32_t) {
+    ret_int = static_cast<int32_t>(arg_len(0));
+    return 0;
+}
+
+// Hex$, Oct$ and Str$ of a 32-bit value: lower-case hexadecimal, octal, decimal.
+int s_hex_oct_str(int32_t number) {
+    char buf[16];
+    uint32_t u = static_cast<uint32_t>(arg_int[0]);
+    int n;
+    if (number == 6)
+        n = std::snprintf(buf, sizeof buf, "%x", u);
+    else if (number == 7)
+        n = std::snprintf(buf, sizeof buf, "%o", u);
+    else
+        n = std::snprintf(buf, sizeof buf, "%d", arg_int[0]);
+    return ret_bytes(buf, static_cast<size_t>(n));
+}
+
+// Val(text): the leading decimal number, or the code of the first other byte.
+int s_val(int32_t) {
+    ret_int = qel_val(arg_text(0));
+    return 0;
+}
+
+// Abs(value); the most negative value stays as it is.
+int s_abs(int32_t) {
+    int32_t v = arg_int[0];
+    ret_int = (v < 0 && v != INT32_MIN) ? -v : v;
+    return 0;
+}
+
+// Sgn(value): 1, 0 or -1.
+int s_sgn(int32_t) {
+    ret_int = (arg_int[0] > 0) - (arg_int[0] < 0);
+    return 0;
+}
+
+// Asc(text): the first byte, 0 to 255; 0 for the empty text.
+int s_asc(int32_t) {
+    ret_int = static_cast<unsigned char>(arg_text(0)[0]);
+    return 0;
+}
+
+// Rnd(n): the next random number modulo n (signed remainder); 0 for n = 0.
+int s_rnd(int32_t) {
+    int32_t n = arg_int[0];
+    if (n == 0) return 0;
+    int32_t r = static_cast<int32_t>(std::rand() & 0x7FFFFFFF);
+    ret_int = r % n;  // r is never negative, so no division overflows
+    return 0;
+}
+
+// String$(count, text): the text repeated count times; the size is computed
+// in 64 bits, so a huge count is "Out of Memory", never a short block.
+int s_string(int32_t) {
+    int32_t count = arg_int[0];
+    const char* t = arg_text(1);
+    uint64_t len = std::strlen(t);
+    if (len == 0 || count <= 0) return 0;
+    uint64_t total = len * static_cast<uint64_t>(count);
+    if (total >= UINT32_MAX) return kOutOfMemory;
+    char* s = static_cast<char*>(qmalloc(static_cast<size_t>(total) + 1));
+    if (!s) return kOutOfMemory;
+    for (int32_t i = 0; i < count; ++i) std::memcpy(s + static_cast<size_t>(i) * len, t, len);
+    s[total] = 0;
+    ret_str = s;
+    return 0;
+}
+
+// ToLower$ and ToUpper$: convert the argument's own string in place and hand
+// it over as the result; only the letters A to Z and a to z change.
+int s_case(int32_t number) {
+    char* s = arg_str[0];
+    arg_str[0] = nullptr;
+    ret_str = s;
+    if (!s) return 0;
+    for (char* p = s; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (number == 15 && c >= 'A' && c <= 'Z') *p = static_cast<char>(c + 32);
+        if (number == 16 && c >= 'a' && c <= 'z') *p = static_cast<char>(c - 32);
+    }
+    return 0;
+}
+
+// Instr(start, text, sought): the 1-based position of sought, or 0.
+int s_instr(int32_t) {
+    ret_int = qel_instr(arg_int[0], arg_text(1), arg_text(2));
+    return 0;
+}
+
+// Right$(text, count): the last count characters.
+int s_right(int32_t) {
+    const char* t = arg_text(0);
+    size_t len = std::strlen(t);
+    int32_t count = arg_int[1];
+    if (count <= 0) return ret_bytes("", 0);
+    size_t n = std::min(len, static_cast<size_t>(count));
+    return ret_bytes(t + len - n, n);
+}
+
+// Left$(text, count): the first count characters (a negative count is 0).
+int s_left(int32_t) {
+    const char* t = arg_text(0);
+    int32_t count = std::max<int32_t>(arg_int[1], 0);
+    size_t n = std::min(std::strlen(t), static_cast<size_t>(count));
+    return ret_bytes(t, n);
+}
+
+// Mid$(text, start, count): count characters from the 1-based start.
+int s_mid(int32_t) {
+    const char* t = arg_text(0);
+    size_t len = std::strlen(t);
+    size_t start = arg_int[1] < 1 ? 0 : static_cast<size_t>(arg_int[1]) - 1;
+    size_t count = arg_int[2] < 0 ? 0 : static_cast<size_t>(arg_int[2]);
+    if (start >= len) return ret_bytes("", 0);
+    return ret_bytes(t + start, std::min(count, len - start));
+}
+
+// Bin$(value): the binary digits, 8, 16 or 32 of them.
+int s_bin(int32_t) {
+    char buf[33];
+    int n = qel_bin_digits(arg_int[0], buf);
+    return ret_bytes(buf, static_cast<size_t>(n));
+}
+
+// GetMaxArg: the program's arguments after the interpreter and the source.
+int s_getmaxarg(int32_t) {
+    ret_int = g_argc > 2 ? g_argc - 2 : 0;
+    return 0;
+}
+
+// GetArg$(n): program argument n, counted from 0; empty beyond the last.
+int s_getarg(int32_t) {
+    int64_t i = static_cast<int64_t>(arg_int[0]) + 2;
+    if (i < 0 || i >= g_argc || !g_argv || !g_argv[i]) return ret_bytes("", 0);
+    return ret_bytes(g_argv[i], std::strlen(g_argv[i]));
+}
+
+// Max(a, b) and Min(a, b).
+int s_max(int32_t) {
+    ret_int = std::max(arg_int[0], arg_int[1]);
+    return 0;
+}
+int s_min(int32_t) {
+    ret_int = std::min(arg_int[0], arg_int[1]);
+    return 0;
+}
+
+// Sqrt#, Cos#, Tan#, Sin# and Log# of a fixed-point real.
+int s_sqrt(int32_t) {
+    ret_int = fixed_apply(arg_int[0], [](double x) { return std::sqrt(x); });
+    return 0;
+}
+int s_cos(int32_t) {
+    ret_int = fixed_apply(arg_int[0], [](double x) { return std::cos(x); });
+    return 0;
+}
+int s_tan(int32_t) {
+    ret_int = fixed_apply(arg_int[0], [](double x) { return std::tan(x); });
+    return 0;
+}
+int s_sin(int32_t) {
+    ret_int = fixed_apply(arg_int[0], [](double x) { return std::sin(x); });
+    return 0;
+}
+int s_log(int32_t) {
+    ret_int = fixed_apply(arg_int[0], [](double x) { return std::log(x); });
+    return 0;
+}
+
+// GetBit(value, bit): bit 0 has weight 1; the bit must be 0 to 31.
+int s_getbit(int32_t) {
+    int32_t bit = arg_int[1];
+    if (bit < 0 || bit > 31) return kOutOfRange;
+    ret_int = static_cast<int32_t>((static_cast<uint32_t>(arg_int[0]) >> bit) & 1u);
+    return 0;
+}
+
+}  // namespace
 
 const SysprocBinding cmd_strings_bindings[] = {
+    {2, s_randomize},
+    {3, s_getc},
+    {4, s_chr},
+    {5, s_len},
+    {6, s_hex_oct_str},
+    {7, s_hex_oct_str},
+    {8, s_hex_oct_str},
+    {9, s_val},
+    {10, s_abs},
+    {11, s_sgn},
+    {12, s_asc},
+    {13, s_rnd},
+    {14, s_string},
+    {15, s_case},
+    {16, s_case},
+    {17, s_instr},
+    {18, s_right},
+    {19, s_left},
+    {20, s_mid},
+    {66, s_bin},
+    {113, s_getmaxarg},
+    {114, s_getarg},
+    {189, s_max},
+    {190, s_min},
+    {226, s_sqrt},
+    {227, s_cos},
+    {228, s_tan},
+    {229, s_sin},
+    {230, s_log},
+    {236, s_getbit},
     {-1, nullptr},
 };
