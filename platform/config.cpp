@@ -1,0 +1,115 @@
+// Reading the virtual PC's configuration from the environment.
+#include "config.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The value of an environment variable, or nullptr when unset or empty.
+const char* env(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+// "1", "on", "yes", "true" (any case) read as on.
+bool env_flag(const char* name, bool dflt) {
+    const char* v = env(name);
+    if (!v) return dflt;
+    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(v[0])));
+    if (c == '1' || c == 'y' || c == 't') return true;
+    if (c == 'o') return std::tolower(static_cast<unsigned char>(v[1])) == 'n';
+    return false;
+}
+
+// Parse "C=fixed:/host/dir;A=floppy;D=cdrom:/mnt/cd" into drive entries.
+std::vector<DriveConfig> parse_drives(const char* text) {
+    std::vector<DriveConfig> out;
+    std::string s(text);
+    size_t pos = 0;
+    while (pos <= s.size()) {
+        size_t end = s.find(';', pos);
+        if (end == std::string::npos) end = s.size();
+        std::string item = s.substr(pos, end - pos);
+        pos = end + 1;
+        if (item.size() < 3 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0]))) continue;
+        DriveConfig d{static_cast<char>(std::toupper(static_cast<unsigned char>(item[0]))), DriveKind::Fixed, ""};
+        std::string rest = item.substr(2);
+        size_t colon = rest.find(':');
+        std::string kind = rest.substr(0, colon);
+        if (colon != std::string::npos) d.host_root = rest.substr(colon + 1);
+        if (kind == "floppy") d.kind = DriveKind::Floppy;
+        else if (kind == "cdrom") d.kind = DriveKind::CdRom;
+        else if (kind == "fixed") d.kind = DriveKind::Fixed;
+        else continue;
+        out.push_back(d);
+    }
+    return out;
+}
+
+// Parse "YYYY-MM-DD HH:MM:SS[.hh]" (the time part optional).
+bool parse_datetime(const char* text, VpcConfig* c) {
+    int y, mo, d, h = 0, mi = 0, s = 0, hs = 0;
+    int n = std::sscanf(text, "%d-%d-%d %d:%d:%d.%d", &y, &mo, &d, &h, &mi, &s, &hs);
+    if (n < 3 || y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 ||
+        mi < 0 || mi > 59 || s < 0 || s > 59 || hs < 0 || hs > 99)
+        return false;
+    c->year = y;
+    c->month = mo;
+    c->day = d;
+    c->hour = h;
+    c->minute = mi;
+    c->second = s;
+    c->hundredths = hs;
+    return true;
+}
+
+}  // namespace
+
+VpcConfig vpc_config_from_env() {
+    VpcConfig c;
+    bool headless_env = env_flag("QEL_HEADLESS", false);
+    c.headless = true;  // no window backend yet: every run is headless
+    bool interactive = !headless_env && (isatty(0) || isatty(1));
+    c.clock = interactive ? ClockMode::Wall : ClockMode::Virtual;
+    if (const char* v = env("QEL_CLOCK")) {
+        if (!std::strcmp(v, "wall")) c.clock = ClockMode::Wall;
+        if (!std::strcmp(v, "virtual")) c.clock = ClockMode::Virtual;
+    }
+    c.datetime_from_host = !headless_env;
+    if (const char* v = env("QEL_DATETIME")) {
+        if (!std::strcmp(v, "host")) c.datetime_from_host = true;
+        else if (parse_datetime(v, &c)) c.datetime_from_host = false;
+    }
+    c.drives = parse_drives(env("QEL_DRIVES") ? env("QEL_DRIVES") : "C=fixed:/");
+    if (c.drives.empty()) c.drives = parse_drives("C=fixed:/");
+    c.mouse_present = env_flag("QEL_MOUSE", true);
+    c.joystick_present = env_flag("QEL_JOYSTICK", false);
+    if (const char* v = env("QEL_PRINTER")) c.printer_file = v;
+    if (const char* v = env("QEL_PRINTER_STATUS")) c.printer_status = static_cast<uint8_t>(std::strtoul(v, nullptr, 0) & 0xFF);
+    if (const char* v = env("QEL_INPUT")) c.input_script = v;
+    c.keys_from_stdin = env_flag("QEL_STDIN_KEYS", true);
+    if (const char* v = env("QEL_KEY_GAP_MS")) c.key_gap_ms = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
+    if (const char* v = env("QEL_CONSOLE")) {
+        if (!std::strcmp(v, "transcript")) c.console = ConsoleOutput::Transcript;
+        else if (!std::strcmp(v, "terminal")) c.console = ConsoleOutput::Terminal;
+        else if (!std::strcmp(v, "none")) c.console = ConsoleOutput::None;
+    }
+    if (const char* v = env("QEL_SCREEN_DUMP")) c.screen_dump = v;
+    if (const char* v = env("QEL_PORT_LOG")) c.port_log = v;
+    return c;
+}
+
+VpcConfig vpc_test_config() {
+    VpcConfig c;
+    c.headless = true;
+    c.clock = ClockMode::Virtual;
+    c.drives = parse_drives("C=fixed:/");
+    c.keys_from_stdin = false;
+    c.console = ConsoleOutput::None;
+    return c;
+}

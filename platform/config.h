@@ -1,0 +1,46 @@
+// The virtual PC's configuration: which backends and devices a run gets,
+// read from environment variables (documented in README.md) with defaults
+// that make an ordinary run work. Tests build one by hand.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+
+// One drive of the drive table: its letter, its kind as the drive probes
+// report it, and the host directory it stands for (empty: no files).
+enum class DriveKind : uint8_t { None = 0, Floppy = 1, Fixed = 2, CdRom = 3 };
+struct DriveConfig {
+    char letter;
+    DriveKind kind;
+    std::string host_root;
+};
+
+// Where console output goes.
+enum class ConsoleOutput { Auto, Transcript, Terminal, None };
+
+struct VpcConfig {
+    bool headless = true;                 // no window, no audio device
+    ClockMode clock = ClockMode::Virtual; // virtual (deterministic) or wall clock
+    // Date and time at start; when from_host, the host's local time.
+    bool datetime_from_host = false;
+    int year = 2000, month = 1, day = 1, hour = 12, minute = 0, second = 0, hundredths = 0;
+    std::vector<DriveConfig> drives;      // default: C: fixed, the host root
+    bool mouse_present = true;
+    bool joystick_present = false;
+    std::string printer_file;             // empty: printed text is dropped
+    uint8_t printer_status = 0x90;
+    std::string input_script;             // path of the input script, empty for none
+    bool keys_from_stdin = true;          // read keys from standard input
+    uint32_t key_gap_ms = 10;             // virtual time between keys piped in
+    ConsoleOutput console = ConsoleOutput::Auto;
+    std::string screen_dump;              // write the final text screen here
+    std::string port_log;                 // write the port and interrupt log here
+};
+
+// The configuration the environment asks for.
+VpcConfig vpc_config_from_env();
+// A configuration for tests: headless, virtual clock, no stdin keys, no output.
+VpcConfig vpc_test_config();
