@@ -1,0 +1,488 @@
+// Memory banks and raw memory access: the bank commands' checks and effects,
+// addresses that must lie inside a live block, loading and saving files, and
+// the drawing and visible screens when a bank's block changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cmd_fixture.h"
+#include "interp/banks.h"
+#include "interp/screen_select.h"
+#include "platform/arena.h"
+
+namespace {
+
+using BankTest = RunFixture;
+
+// Run an integer function and return its result, failing on a bad status.
+int32_t value_of(int32_t number, std::initializer_list<Arg> args) {
+    int status = call(number, args);
+    EXPECT_EQ(status, 0) << "command " << number;
+    return ret_int;
+}
+
+// The bytes of bank n.
+std::vector<uint8_t> bytes_of(int32_t n) {
+    return std::vector<uint8_t>(mem_bank[n - 1], mem_bank[n - 1] + mem_bsize[n - 1]);
+}
+
+// A scratch directory for the file tests, removed afterwards.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/qel_banks_XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string file(const char* name) const { return (path / name).string(); }
+    void write(const char* name, const std::string& bytes) const {
+        std::ofstream(file(name), std::ios::binary) << bytes;
+    }
+    std::string read(const char* name) const {
+        std::ifstream in(file(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(BankTest, UnreservedAndOutOfRangeBanksWithTwentyFourBanks) {
+    EXPECT_EQ(value_of(cLength, {5}), 0);
+    EXPECT_EQ(call(cStart, {5}), 25);
+    EXPECT_EQ(call(cLength, {25}), 12);
+    EXPECT_EQ(call(cLength, {0}), 12);
+    EXPECT_EQ(call(cBCopy, {30, 30}), 84);
+    EXPECT_EQ(call(cBCopy, {30, 3}), 12);
+    EXPECT_EQ(call(cBCopy, {3, 30}), 12);
+    EXPECT_EQ(call(cBCopy, {3, 4}), 25);
+}
+
+// Every command that takes one reserved bank: 12 out of range, then 25.
+TEST_F(BankTest, SingleBankCommandsCheckRangeThenReservation) {
+    for (int32_t number : {cErase, cBclear, cStart, cBank}) {
+        EXPECT_EQ(call(number, {0}), 12) << number;
+        EXPECT_EQ(call(number, {25}), 12) << number;
+        EXPECT_EQ(call(number, {7}), 25) << number;
+    }
+    EXPECT_EQ(call(cBresize, {25, 10}), 12);
+    EXPECT_EQ(call(cBresize, {7, 10}), 25);
+    EXPECT_EQ(call(cBrename, {7, "x"}), 25);
+    EXPECT_EQ(call(cBsave, {"x", 7}), 25);
+}
+
+TEST_F(BankTest, ReserveMakesAZeroedWorkBankWithASpareByte) {
+    ASSERT_EQ(call(cReserve, {1, 10}), 0);
+    EXPECT_EQ(value_of(cLength, {1}), 10);
+    EXPECT_EQ(bytes_of(1), std::vector<uint8_t>(10, 0));
+    EXPECT_GE(arena_block_size(mem_bank[0]), 11u);
+    ASSERT_EQ(call(cBank, {1}), 0);
+    EXPECT_STREQ(ret_str, "Work");
+    ASSERT_EQ(call(cReserve, {2, 0}), 0);
+    EXPECT_EQ(value_of(cLength, {2}), 0);
+    EXPECT_EQ(call(cStart, {2}), 0);
+    EXPECT_EQ(call(cReserve, {3, -1}), 12);
+    EXPECT_EQ(call(cReserve, {25, 1}), 12);
+}
+
+TEST_F(BankTest, ReserveReplacesTheOldBlockAndName) {
+    ASSERT_EQ(call(cReserve, {1, 4}), 0);
+    ASSERT_EQ(call(cBrename, {1, "Old"}), 0);
+    int32_t before = malfreecntr;
+    ASSERT_EQ(call(cReserve, {1, 40}), 0);
+    EXPECT_EQ(malfreecntr, before);
+    ASSERT_EQ(call(cBank, {1}), 0);
+    EXPECT_STREQ(ret_str, "Work");
+}
+
+TEST_F(BankTest, AFailedReserveLeavesTheBankNotReserved) {
+    ASSERT_EQ(call(cReserve, {1, 10}), 0);
+    qel_alloc_fail_after(1);
+    EXPECT_EQ(call(cReserve, {1, 20}), 3);
+    qel_alloc_fail_after(0);
+    EXPECT_EQ(value_of(cLength, {1}), 0);
+    EXPECT_EQ(call(cStart, {1}), 25);
+    EXPECT_EQ(mem_bank_name[0], nullptr);
+}
+
+TEST_F(BankTest, DokeThenPeekGivesTheLowByteFirst) {
+    ASSERT_EQ(call(cReserve, {1, 10}), 0);
+    int32_t start = value_of(cStart, {1});
+    ASSERT_EQ(call(cDoke, {start, 258}), 0);
+    EXPECT_EQ(value_of(cPeek, {start}), 2);
+    EXPECT_EQ(value_of(cPeek, {start + 1}), 1);
+    EXPECT_EQ(value_of(cDeek, {start}), 258);
+}
+
+// Negative values are stored as their two's-complement bytes.
+TEST_F(BankTest, StoresAndLoadsOfEveryWidth) {
+    ASSERT_EQ(call(cReserve, {1, 8}), 0);
+    int32_t s = value_of(cStart, {1});
+    struct Row {
+        int32_t command, value;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {cLoke, -1, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
+        {cDoke, -1, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0}},
+        {cDoke, 70000, {0x70, 0x11, 0, 0, 0, 0, 0, 0}},
+        {cLoke, 0x12345678, {0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0}},
+        {cLoke, INT32_MIN, {0, 0, 0, 0x80, 0, 0, 0, 0}},
+        {cPoke, 0x1FF, {0xFF, 0, 0, 0, 0, 0, 0, 0}},
+        {cPoke, -2, {0xFE, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Row& r : rows) {
+        std::memset(mem_bank[0], 0, 8);
+        ASSERT_EQ(call(r.command, {s, r.value}), 0);
+        EXPECT_EQ(bytes_of(1), r.bytes) << r.command << " " << r.value;
+    }
+    ASSERT_EQ(call(cLoke, {s + 4, -2}), 0);
+    EXPECT_EQ(value_of(cLeek, {s + 4}), -2);
+    EXPECT_EQ(value_of(cDeek, {s + 4}), 0xFFFE);
+    EXPECT_EQ(value_of(cPeek, {s + 4}), 0xFE);
+}
+
+TEST_F(BankTest, AddressesOutsideEveryLiveBlockAreOutOfRange) {
+    ASSERT_EQ(call(cReserve, {1, 10}), 0);
+    int32_t s = value_of(cStart, {1});
+    // The block holds the length and one spare byte.
+    EXPECT_EQ(call(cPeek, {s + 10}), 0);
+    EXPECT_EQ(call(cPoke, {s + 10, 1}), 0);
+    for (int32_t a : {s + 11, s - 1, 0, -1, 16}) EXPECT_EQ(call(cPeek, {a}), 12) << a;
+    EXPECT_EQ(call(cDeek, {s + 10}), 12);
+    EXPECT_EQ(call(cLeek, {s + 8}), 12);
+    EXPECT_EQ(call(cDoke, {s + 10, 1}), 12);
+    EXPECT_EQ(call(cLoke, {s + 8, 1}), 12);
+    EXPECT_EQ(call(cPoke, {0, 1}), 12);
+    ASSERT_EQ(call(cErase, {1}), 0);
+    EXPECT_EQ(call(cPeek, {s}), 12);
+    EXPECT_EQ(call(cPoke, {s, 1}), 12);
+}
+
+TEST_F(BankTest, EraseAllLeavesEveryBankNotReserved) {
+    for (int32_t n : {1, 2, 24}) ASSERT_EQ(call(cReserve, {n, 100}), 0);
+    int32_t s = value_of(cStart, {2});
+    ASSERT_EQ(call(cEraseAll, {}), 0);
+    for (int32_t n = 1; n <= 24; ++n) {
+        EXPECT_EQ(value_of(cLength, {n}), 0);
+        EXPECT_EQ(call(cErase, {n}), 25);
+        EXPECT_EQ(mem_bank_name[n - 1], nullptr);
+    }
+    EXPECT_EQ(call(cPeek, {s}), 12);
+    // The fixture's teardown frees the table again: nothing may be freed twice.
+}
+
+TEST_F(BankTest, BswapExchangesBlocksLengthsAndNames) {
+    ASSERT_EQ(call(cReserve, {1, 3}), 0);
+    ASSERT_EQ(call(cReserve, {2, 5}), 0);
+    ASSERT_EQ(call(cBrename, {2, "Two"}), 0);
+    EXPECT_EQ(call(cBswap, {1, 1}), 84);
+    EXPECT_EQ(call(cBswap, {0, 1}), 12);
+    EXPECT_EQ(call(cBswap, {25, 25}), 12);
+    EXPECT_EQ(call(cBswap, {1, 25}), 12);
+    EXPECT_EQ(call(cBswap, {1, 3}), 25);
+    ASSERT_EQ(call(cBswap, {1, 2}), 0);
+    EXPECT_EQ(value_of(cLength, {1}), 5);
+    EXPECT_EQ(value_of(cLength, {2}), 3);
+    ASSERT_EQ(call(cBank, {1}), 0);
+    EXPECT_STREQ(ret_str, "Two");
+}
+
+TEST_F(BankTest, BclearZeroesAndEmptiesTheName) {
+    ASSERT_EQ(call(cReserve, {1, 4}), 0);
+    std::memset(mem_bank[0], 7, 4);
+    ASSERT_EQ(call(cBclear, {1}), 0);
+    EXPECT_EQ(bytes_of(1), std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(value_of(cLength, {1}), 4);
+    ASSERT_EQ(call(cBank, {1}), 0);
+    EXPECT_STREQ(ret_str, "");
+}
+
+TEST_F(BankTest, BjoinAppendsAndFreesTheSecondBank) {
+    ASSERT_EQ(call(cReserve, {1, 3}), 0);
+    ASSERT_EQ(call(cReserve, {2, 4}), 0);
+    std::memcpy(mem_bank[0], "abc", 3);
+    std::memcpy(mem_bank[1], "defg", 4);
+    EXPECT_EQ(call(cBjoin, {1, 1}), 84);
+    EXPECT_EQ(call(cBjoin, {25, 1}), 12);
+    EXPECT_EQ(call(cBjoin, {1, 25}), 12);
+    EXPECT_EQ(call(cBjoin, {1, 3}), 25);
+    ASSERT_EQ(call(cBjoin, {1, 2}), 0);
+    EXPECT_EQ(value_of(cLength, {1}), 7);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(mem_bank[0]), 7), "abcdefg");
+    EXPECT_EQ(mem_bank[0][7], 0);
+    EXPECT_EQ(value_of(cLength, {2}), 0);
+    EXPECT_EQ(call(cStart, {2}), 25);
+    EXPECT_EQ(mem_bank_name[1], nullptr);
+}
+
+TEST_F(BankTest, AFailedBjoinChangesNeitherBank) {
+    ASSERT_EQ(call(cReserve, {1, 100}), 0);
+    ASSERT_EQ(call(cReserve, {2, 100000}), 0);
+    qel_alloc_fail_after(1);
+    EXPECT_EQ(call(cBjoin, {1, 2}), 3);
+    qel_alloc_fail_after(0);
+    EXPECT_EQ(value_of(cLength, {1}), 100);
+    EXPECT_EQ(value_of(cLength, {2}), 100000);
+}
+
+TEST_F(BankTest, BresizeGrowsWithZeroesShrinksAndRefusesNegativeLengths) {
+    ASSERT_EQ(call(cReserve, {1, 4}), 0);
+    std::memcpy(mem_bank[0], "\x01\x02\x03\x04", 4);
+    mem_bank[0][4] = 9;  // the spare byte is zeroed too when the bank grows
+    ASSERT_EQ(call(cBresize, {1, 70000}), 0);
+    EXPECT_EQ(value_of(cLength, {1}), 70000);
+    EXPECT_EQ(std::memcmp(mem_bank[0], "\x01\x02\x03\x04", 4), 0);
+    for (int i = 4; i <= 70000; ++i) ASSERT_EQ(mem_bank[0][i], 0) << i;
+    ASSERT_EQ(call(cBresize, {1, 2}), 0);
+    EXPECT_EQ(bytes_of(1), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(call(cBresize, {1, -1}), 12);
+    EXPECT_EQ(value_of(cLength, {1}), 2);
+}
+
+TEST_F(BankTest, AFailedBresizeLeavesTheBankNotReserved) {
+    ASSERT_EQ(call(cReserve, {1, 4}), 0);
+    qel_alloc_fail_after(1);
+    EXPECT_EQ(call(cBresize, {1, 100000}), 3);
+    qel_alloc_fail_after(0);
+    EXPECT_EQ(value_of(cLength, {1}), 0);
+    EXPECT_EQ(call(cStart, {1}), 25);
+}
+
+TEST_F(BankTest, BCopyCopiesBytesAndName) {
+    ASSERT_EQ(call(cReserve, {1, 3}), 0);
+    std::memcpy(mem_bank[0], "xyz", 3);
+    ASSERT_EQ(call(cBrename, {1, "Mine"}), 0);
+    ASSERT_EQ(call(cReserve, {2, 50}), 0);
+    ASSERT_EQ(call(cBCopy, {1, 2}), 0);
+    EXPECT_EQ(bytes_of(2), (std::vector<uint8_t>{'x', 'y', 'z'}));
+    ASSERT_EQ(call(cBank, {2}), 0);
+    EXPECT_STREQ(ret_str, "Mine");
+    EXPECT_NE(mem_bank[0], mem_bank[1]);
+}
+
+TEST_F(BankTest, BrenameAndBank) {
+    ASSERT_EQ(call(cReserve, {1, 1}), 0);
+    ASSERT_EQ(call(cBrename, {1, "Level Data"}), 0);
+    ASSERT_EQ(call(cBank, {1}), 0);
+    EXPECT_STREQ(ret_str, "Level Data");
+    // A reserved bank without a name (as UnPack into a fresh bank leaves it).
+    qfree(mem_bank_name[0]);
+    mem_bank_name[0] = nullptr;
+    ASSERT_EQ(call(cBank, {1}), 0);
+    EXPECT_STREQ(ret_str, "");
+}
+
+TEST_F(BankTest, MaxBankSizesTheTable) {
+    free_bank_table();
+    max_mem_bank = 3;
+    ASSERT_EQ(alloc_bank_table(), 0);
+    EXPECT_EQ(call(cReserve, {3, 1}), 0);
+    EXPECT_EQ(call(cReserve, {4, 1}), 12);
+}
+
+TEST_F(BankTest, ByteHelpers) {
+    struct Row {
+        int32_t value, lo, hi;
+    } rows[] = {{0x1234, 0x34, 0x12}, {-1, 255, 255}, {0x7FFF00, 0, 0xFF}, {5, 5, 0}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(value_of(cLoByte, {r.value}), r.lo) << r.value;
+        EXPECT_EQ(value_of(cHiByte, {r.value}), r.hi) << r.value;
+    }
+}
+
+TEST_F(BankTest, PokeHiLoWordStoresTheHalvedCountHighByteFirst) {
+    ASSERT_EQ(call(cReserve, {1, 2}), 0);
+    int32_t s = value_of(cStart, {1});
+    ASSERT_EQ(call(cPokeHiLoWord, {s, 0x2468}), 0);
+    EXPECT_EQ(bytes_of(1), (std::vector<uint8_t>{0x12, 0x34}));
+    ASSERT_EQ(call(cPokeHiLoWord, {s, 0x10001}), 0);  // taken as 16 bits: 1, halved 0
+    EXPECT_EQ(bytes_of(1), (std::vector<uint8_t>{0, 0}));
+    EXPECT_EQ(call(cPokeHiLoWord, {0, 0x2468}), 0);
+    EXPECT_EQ(call(cPokeHiLoWord, {s + 2, 0x2468}), 12);
+}
+
+TEST(HiLoWords, FileWordsRoundTripAndOddValuesLoseTheirLowBit) {
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(write_hilo_word(f, 0x2468));
+    EXPECT_TRUE(write_hilo_word(f, 0x2469));
+    std::fputc(0x80, f);
+    std::fputc(0x01, f);
+    std::rewind(f);
+    EXPECT_EQ(std::fgetc(f), 0x12);
+    EXPECT_EQ(std::fgetc(f), 0x34);
+    std::rewind(f);
+    EXPECT_EQ(read_hilo_word(f), 0x2468);
+    EXPECT_EQ(read_hilo_word(f), 0x2468);
+    EXPECT_EQ(read_hilo_word(f), 2);  // 32769 doubled, taken as 16 bits
+    EXPECT_EQ(read_hilo_word(f), 0);  // past the end
+    std::fclose(f);
+}
+
+struct BankFileTest : RunFixture {
+    TempDir dir;
+};
+
+TEST_F(BankFileTest, BloadAndBsaveRoundTripWithTheFileNameAsName) {
+    std::string data = std::string("\0\1binary\xff", 9);
+    dir.write("in.bin", data);
+    std::string in = dir.file("in.bin");
+    ASSERT_EQ(call(cBload, {in, 3}), 0);
+    EXPECT_EQ(value_of(cLength, {3}), 9);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(mem_bank[2]), 9), data);
+    EXPECT_GE(arena_block_size(mem_bank[2]), 11u);
+    ASSERT_EQ(call(cBank, {3}), 0);
+    EXPECT_EQ(std::string(ret_str), in);
+    ASSERT_EQ(call(cBsave, {dir.file("out.bin"), 3}), 0);
+    EXPECT_EQ(dir.read("out.bin"), data);
+}
+
+TEST_F(BankFileTest, BloadOfAMissingFileLeavesTheBankNotReserved) {
+    ASSERT_EQ(call(cReserve, {2, 10}), 0);
+    EXPECT_EQ(call(cBload, {dir.file("none.bin"), 2}), 21);
+    EXPECT_EQ(value_of(cLength, {2}), 0);
+    EXPECT_EQ(call(cStart, {2}), 25);
+    EXPECT_EQ(call(cBload, {dir.file("none.bin"), 0}), 12);
+    EXPECT_EQ(call(cBload, {dir.file("none.bin"), 25}), 12);
+    EXPECT_EQ(call(cLoadFont, {dir.file("none.bin"), 0}), 12);
+}
+
+TEST_F(BankFileTest, BsaveReportsAFileThatCannotBeCreatedOrWritten) {
+    ASSERT_EQ(call(cReserve, {1, 5000}), 0);
+    EXPECT_EQ(call(cBsave, {dir.file("no/such/dir/x.bin"), 1}), 23);
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_EQ(call(cBsave, {"/dev/full", 1}), 14);
+    }
+}
+
+TEST_F(BankFileTest, LoadFontChecksTheKindAndTheHeaderAgainstTheLength) {
+    // Two proportional glyphs of height 3: 7 + 2 * (3 + 1) = 15 bytes.
+    std::string font = std::string("i\2\0A\0\3\0", 7) + std::string(8, '\x55');
+    dir.write("good.fnt", font);
+    dir.write("short.fnt", font.substr(0, 14));
+    dir.write("notfont.fnt", "j" + font.substr(1));
+    dir.write("tiny.fnt", "i\2");
+    dir.write("empty.fnt", "");
+    ASSERT_EQ(call(cLoadFont, {dir.file("good.fnt"), 4}), 0);
+    EXPECT_EQ(value_of(cLength, {4}), 15);
+    ASSERT_EQ(call(cBank, {4}), 0);
+    EXPECT_STREQ(ret_str, "Font");
+    for (const char* bad : {"short.fnt", "notfont.fnt", "tiny.fnt", "empty.fnt"}) {
+        EXPECT_EQ(call(cLoadFont, {dir.file(bad), 4}), 36) << bad;
+        EXPECT_EQ(call(cStart, {4}), 25) << bad;
+    }
+    // A fixed-width font has no width bytes: 7 + 2 * 3 = 13.
+    dir.write("fixed.fnt", std::string("i\2\0A\0\3\x08", 7) + std::string(6, '\x55'));
+    EXPECT_EQ(call(cLoadFont, {dir.file("fixed.fnt"), 4}), 0);
+}
+
+// The screen selection follows every change of a selected bank's block.
+struct ScreenBankTest : RunFixture {
+    void SetUp() override {
+        RunFixture::SetUp();
+        g_winresx = 320;
+        g_winresy = 200;
+        cur_winresx = 320;
+        cur_winresy = 200;
+    }
+    void TearDown() override {
+        cur_screen = 0;
+        cur_vis_screen = 0;
+        RunFixture::TearDown();
+    }
+    // Make bank n a w x h screen bank and select it for drawing and showing.
+    void make_screen(int32_t n, int32_t w, int32_t h, bool select = true) {
+        ASSERT_EQ(call(cReserve, {n, 5 + w * h}), 0);
+        mem_bank[n - 1][0] = 23;
+        store_le16(mem_bank[n - 1] + 1, w);
+        store_le16(mem_bank[n - 1] + 3, h);
+        if (select) {
+            cur_screen = n;
+            cur_vis_screen = n;
+            cur_winresx = w;
+            cur_winresy = h;
+        }
+    }
+    void expect_main_screen() {
+        EXPECT_EQ(cur_screen, 0);
+        EXPECT_EQ(cur_vis_screen, 0);
+        EXPECT_EQ(cur_winresx, 320);
+        EXPECT_EQ(cur_winresy, 200);
+    }
+};
+
+TEST_F(ScreenBankTest, EraseReturnsToTheMainScreen) {
+    make_screen(2, 10, 10);
+    ASSERT_EQ(call(cErase, {2}), 0);
+    expect_main_screen();
+}
+
+TEST_F(ScreenBankTest, EraseAllReturnsToTheMainScreen) {
+    make_screen(2, 10, 10);
+    ASSERT_EQ(call(cEraseAll, {}), 0);
+    expect_main_screen();
+}
+
+TEST_F(ScreenBankTest, ReserveOverASelectedScreenReturnsToTheMainScreen) {
+    make_screen(2, 10, 10);
+    ASSERT_EQ(call(cReserve, {2, 10}), 0);
+    expect_main_screen();
+}
+
+TEST_F(ScreenBankTest, BresizeBelowTheScreenReturnsToTheMainScreen) {
+    make_screen(2, 10, 10);
+    ASSERT_EQ(call(cBresize, {2, 1000}), 0);  // still holds the whole screen
+    EXPECT_EQ(cur_screen, 2);
+    ASSERT_EQ(call(cBresize, {2, 104}), 0);
+    expect_main_screen();
+}
+
+TEST_F(ScreenBankTest, BswapFollowsTheScreenItBringsIn) {
+    make_screen(1, 8, 4, false);
+    make_screen(2, 10, 10);
+    ASSERT_EQ(call(cBswap, {1, 2}), 0);
+    EXPECT_EQ(cur_screen, 2);
+    EXPECT_EQ(cur_winresx, 8);
+    EXPECT_EQ(cur_winresy, 4);
+    ASSERT_EQ(call(cReserve, {1, 3}), 0);
+    ASSERT_EQ(call(cBswap, {1, 2}), 0);
+    expect_main_screen();
+}
+
+TEST_F(ScreenBankTest, BCopyOntoAndBjoinOfASelectedScreen) {
+    make_screen(2, 10, 10);
+    ASSERT_EQ(call(cReserve, {1, 3}), 0);
+    ASSERT_EQ(call(cBCopy, {1, 2}), 0);
+    expect_main_screen();
+    make_screen(3, 10, 10);
+    ASSERT_EQ(call(cReserve, {4, 3}), 0);
+    ASSERT_EQ(call(cBjoin, {4, 3}), 0);
+    expect_main_screen();
+}
+
+TEST_F(ScreenBankTest, BloadOfASelectedBankReleasesItFirst) {
+    make_screen(2, 10, 10);
+    EXPECT_EQ(call(cBload, {"/nonexistent/file", 2}), 21);
+    expect_main_screen();
+}
+
+TEST_F(ScreenBankTest, TheDisplayHookSeesEveryBlockChange) {
+    static std::vector<int32_t> seen;
+    seen.clear();
+    bank_block_hook = [](int32_t n) { seen.push_back(n); };
+    ASSERT_EQ(call(cReserve, {1, 3}), 0);
+    ASSERT_EQ(call(cReserve, {2, 3}), 0);
+    ASSERT_EQ(call(cBswap, {1, 2}), 0);
+    ASSERT_EQ(call(cBresize, {1, 9}), 0);
+    ASSERT_EQ(call(cBjoin, {1, 2}), 0);
+    ASSERT_EQ(call(cBCopy, {1, 3}), 0);
+    ASSERT_EQ(call(cErase, {3}), 0);
+    bank_block_hook = nullptr;
+    for (int32_t n : {1, 2, 3}) EXPECT_NE(std::find(seen.begin(), seen.end(), n), seen.end()) << n;
+    EXPECT_GE(seen.size(), 8u);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// A small fixture for testing command bodies through the dispatcher: it
+// fills the argument slots as the engine does, runs the command and checks
+// that every counted allocation is released by the end of the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "interp/alloc.h"
+#include "interp/dispatch.h"
+#include "interp/driver.h"
+#include "interp/run_hooks.h"
+
+// One argument: an integer or a string.
+struct Arg {
+    bool is_text;
+    int32_t value;
+    std::string text;
+    Arg(int32_t v) : is_text(false), value(v) {}
+    Arg(const char* t) : is_text(true), value(0), text(t) {}
+    Arg(const std::string& t) : is_text(true), value(0), text(t) {}
+};
+
+// Fill slot k from argument k, set the count and run command `number`.
+inline int call(int32_t number, std::initializer_list<Arg> args) {
+    clear_arg_slots();
+    int k = 0;
+    for (const Arg& a : args) {
+        if (a.is_text)
+            arg_str[k] = qstrdup(a.text.c_str());
+        else
+            arg_int[k] = a.value;
+        ++k;
+    }
+    arg_count = static_cast<uint8_t>(k);
+    int status = run_sysproc(number);
+    clear_arg_slots();
+    return status;
+}
+
+// Command numbers of the bank, list, pack and serial groups.
+enum : int32_t {
+    cPeek = 58, cDeek = 59, cLeek = 60, cPoke = 61, cDoke = 62, cLoke = 63,
+    cErase = 67, cEraseAll = 68, cBswap = 69, cReserve = 70, cBclear = 71, cBload = 72,
+    cBsave = 73, cStart = 74, cLength = 75, cBresize = 76, cBank = 77, cBrename = 78,
+    cBjoin = 115, cLoadFont = 147, cLoadScreen = 205, cSaveScreen = 206, cBCopy = 256,
+    cReadHiLoWord = 370, cWriteHiLoWord = 371, cLoByte = 372, cHiByte = 373,
+    cLLGetTotal = 377, cLLGetNext = 378, cLLGetPrev = 379, cLLGetStart = 380, cLLGetEnd = 381,
+    cLLInsert = 382, cLLDelete = 383, cLLClear = 384, cLLDeleteAll = 385, cLLSwapPrev = 386,
+    cLLSwapNext = 387, cLLSetB = 388, cLLSetW = 389, cLLSetD = 390, cLLGetB = 391,
+    cLLGetW = 392, cLLGetD = 393, cLLGetDataLength = 394, cLLIsNext = 395, cLLIsPrev = 396,
+    cPokeHiLoWord = 405, cPack = 410, cUnPack = 411,
+    cSerialOpen = 412, cSerialClose = 413, cSerialSend = 414, cSerialReceive = 415,
+};
+
+// A run's bank table and lists, made as the engine makes them at run start
+// and freed as at run end; the allocation count must come back to where it was.
+struct RunFixture : testing::Test {
+    int32_t count_before = 0;
+    void SetUp() override {
+        count_before = malfreecntr;
+        max_mem_bank = 24;
+        ASSERT_EQ(alloc_bank_table(), 0);
+        ll_reset_all();
+    }
+    void TearDown() override {
+        qel_alloc_fail_after(0);
+        release_ret_str();
+        ll_free_all();
+        free_banks();
+        free_bank_table();
+        max_mem_bank = 24;
+        EXPECT_EQ(malfreecntr, count_before) << "counted blocks left behind";
+    }
+    // Release the last string result as the next command would.
+    static void release_ret_str() {
+        qfree(ret_str);
+        ret_str = nullptr;
+    }
+};
