@@ -201,7 +201,7 @@ TEST_F(ListTest, RandomCommandSequencesMatchTheModel) {
                     m.current = 0;
                 } else {
                     m.start_if_none();
-                    m.nodes.insert(m.nodes.begin() + m.current + 1, block);
+                    m.nodes.insert(m.nodes.begin() + (m.current + 1), block);
                     ++m.current;
                 }
                 break;
@@ -299,7 +299,7 @@ TEST_F(ListTest, RandomSwapsMatchTheModel) {
     ModelList m;
     for (int i = 0; i < 8; ++i) {
         run(cLLInsert, {5, i + 1});
-        m.nodes.insert(m.nodes.begin() + m.current + 1, std::vector<uint8_t>(i + 1, 0));
+        m.nodes.insert(m.nodes.begin() + (m.current + 1), std::vector<uint8_t>(i + 1, 0));
         ++m.current;
         run(cLLSetB, {5, 0, i});
         m.nodes[m.current][0] = static_cast<uint8_t>(i);
