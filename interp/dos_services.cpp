@@ -1,0 +1,107 @@
+// DOS services shared by the command bodies and the compiled runtime. They
+// reach DOS, the BIOS and the machine only through the PC stand-in.
+#include "dos_services.h"
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos_file.h"
+#include "platform/dpmi.h"
+
+int fileexist(const char* name) {
+    if (!name || !*name) return 0;
+    FILE* f = dos_fopen(name, "rb");
+    if (!f) return 0;
+    struct stat st {};
+    bool is_file = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
+    std::fclose(f);
+    return is_file ? 1 : 0;
+}
+
+const char* dos_file_name_part(const char* path) {
+    const char* part = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == ':' || *p == '\\' || *p == '/') part = p + 1;
+    return part;
+}
+
+DpmiRegs regs_block{};
+
+namespace {
+
+// Where a numbered register lives in the block: the byte offset of its
+// field, the bit position inside the field and its width. The record is
+// packed, so fields are read and written through memcpy.
+struct RegisterPlace {
+    size_t offset;
+    uint8_t field_bytes;  // 4 for a double-word field, 2 for a word field
+    uint8_t shift;
+    uint8_t bits;
+};
+
+#define QEL_REG(field, shift, bits) \
+    RegisterPlace { offsetof(DpmiRegs, field), sizeof(DpmiRegs::field), shift, bits }
+const RegisterPlace kRegisterPlaces[kRegisterCount] = {
+    QEL_REG(eax, 0, 8),  QEL_REG(ecx, 0, 8),  QEL_REG(edx, 0, 8),  QEL_REG(ebx, 0, 8),   // AL CL DL BL
+    QEL_REG(eax, 8, 8),  QEL_REG(ecx, 8, 8),  QEL_REG(edx, 8, 8),  QEL_REG(ebx, 8, 8),   // AH CH DH BH
+    QEL_REG(eax, 0, 16), QEL_REG(ecx, 0, 16), QEL_REG(edx, 0, 16), QEL_REG(ebx, 0, 16),  // AX CX DX BX
+    QEL_REG(sp, 0, 16),  QEL_REG(ebp, 0, 16), QEL_REG(esi, 0, 16), QEL_REG(edi, 0, 16),  // SP BP SI DI
+    QEL_REG(eax, 0, 32), QEL_REG(ecx, 0, 32), QEL_REG(edx, 0, 32), QEL_REG(ebx, 0, 32),  // EAX ECX EDX EBX
+    QEL_REG(reserved, 0, 32),                                                          // the ESP position
+    QEL_REG(ebp, 0, 32), QEL_REG(esi, 0, 32), QEL_REG(edi, 0, 32),                     // EBP ESI EDI
+    QEL_REG(es, 0, 16),  QEL_REG(cs, 0, 16),  QEL_REG(ss, 0, 16),                      // ES CS SS
+    QEL_REG(ds, 0, 16),  QEL_REG(fs, 0, 16),  QEL_REG(gs, 0, 16),                      // DS FS GS
+};
+#undef QEL_REG
+
+// The field that holds register place p, zero-extended.
+uint32_t load_field(const RegisterPlace& p) {
+    const auto* base = reinterpret_cast<const unsigned char*>(&regs_block) + p.offset;
+    if (p.field_bytes == 2) {
+        uint16_t w;
+        std::memcpy(&w, base, sizeof w);
+        return w;
+    }
+    uint32_t d;
+    std::memcpy(&d, base, sizeof d);
+    return d;
+}
+
+// Store a field's new contents.
+void store_field(const RegisterPlace& p, uint32_t v) {
+    auto* base = reinterpret_cast<unsigned char*>(&regs_block) + p.offset;
+    if (p.field_bytes == 2) {
+        uint16_t w = static_cast<uint16_t>(v);
+        std::memcpy(base, &w, sizeof w);
+    } else {
+        std::memcpy(base, &v, sizeof v);
+    }
+}
+
+// The mask of a register's bits inside its field.
+uint32_t register_mask(const RegisterPlace& p) {
+    return (p.bits == 32 ? 0xFFFFFFFFu : ((1u << p.bits) - 1u)) << p.shift;
+}
+
+}  // namespace
+
+int set_reg(int32_t n, int32_t value) {
+    if (n < 0 || n >= kRegisterCount) return 12;
+    const RegisterPlace& p = kRegisterPlaces[n];
+    uint32_t mask = register_mask(p);
+    uint32_t v = (static_cast<uint32_t>(value) << p.shift) & mask;
+    store_field(p, (load_field(p) & ~mask) | v);
+    return 0;
+}
+
+int read_reg(int32_t n, int32_t* value) {
+    if (n < 0 || n >= kRegisterCount) return 12;
+    const RegisterPlace& p = kRegisterPlaces[n];
+    *value = static_cast<int32_t>((load_field(p) & register_mask(p)) >> p.shift);
+    return 0;
+}
+
+void int86_block(int32_t vector) { dpmi_simulate_real_mode_interrupt(vector & 0xFF, &regs_block); }
