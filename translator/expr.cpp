@@ -1,0 +1,476 @@
+// The two expression translators: numeric expressions (with comparisons,
+// casts, array elements and function calls) and string expressions built
+// from the runtime's string temporaries. The numeric translator inserts
+// brackets so that a '*', '/' or MOD after another operator applies to all
+// that stands before it in its group, as in left-to-right evaluation.
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "interp/tables.h"
+#include "translator/qel2c.h"
+
+namespace qel2c {
+
+namespace {
+
+// Result of the comparison at the scan position: its C text in condition
+// mode 1 and 2 and its length in the source; length 0 when there is none.
+struct Comparison { const char* c1; const char* c2; int len; };
+
+Comparison read_comparison() {
+    char a = cur(), b = peek(1);
+    if ((a == '<' && b == '>') || (a == '>' && b == '<')) return {"!=", "==", 2};
+    if ((a == '<' && b == '=') || (a == '=' && b == '<')) return {"<=", ">", 2};
+    if ((a == '>' && b == '=') || (a == '=' && b == '>')) return {">=", "<", 2};
+    if (a == '=') return {"==", "!=", 1};
+    if (a == '<') return {"<", ">=", 1};
+    if (a == '>') return {">", "<=", 1};
+    return {nullptr, nullptr, 0};
+}
+
+// True when the word at the scan position is To (canto form: the letters T,
+// O and a character that cannot continue a word).
+bool at_to() {
+    return (cur() == 'T' || cur() == 't') && (peek(1) == 'O' || peek(1) == 'o') && !is_ident(peek(2));
+}
+
+// Reads a cast word after '(' : 1 Float, 2 Int, 0 none; does not move.
+int cast_after_paren() {
+    size_t save = S.lptr;
+    S.lptr++;
+    skip_blanks();
+    int r = 0;
+    if (next_word_is("FLOAT")) r = 1;
+    else if (next_word_is("INT")) r = 2;
+    S.lptr = save;
+    return r;
+}
+
+// Writes the variable, array element or call that a name in a numeric
+// expression stands for; 1 after an error.
+int numeric_name(int numbers) {
+    if (numbers) {
+        error("Can only be a number");
+        return 1;
+    }
+    get_word();
+    std::string word = S.the_word;
+    int kind = word_suffix_kind();
+    if (kind == kKindString) {
+        error("Type Mismatch");
+        return 1;
+    }
+    if (find_keyword(word) || find_s_keyword(word)) {
+        error("Illegal use of a keyword");
+        return 1;
+    }
+    if (kind == kKindFloat) S.lptr++;
+    if (find_command(word, kind)) {
+        int cmd = S.last_command;
+        int rk = kKindInt;
+        if (cmd == kCmdExtern) rk = S.cur_extern->kind;
+        else if (cmd >= 0 && cmd < kSysprocCount) rk = sysprocs[cmd].kind;
+        if (rk == kKindStatement) {
+            error("Does not return a value");
+            return 1;
+        }
+        return do_command(false);
+    }
+    skip_blanks();
+    if (cur() == '(') return array_element(kind);
+    if (cur() == '[' || find_user_proc(word, kind)) {
+        error("User procedures cannot return a value");
+        return 1;
+    }
+    fadd_variable(word, kind, 0);
+    S.new_line += kind_prefix(kind);
+    S.new_line += word;
+    return 0;
+}
+
+}  // namespace
+
+// Writes an array element: the prefixed name and "[index]" per dimension;
+// the scan position is at the '('.
+int array_element(int kind) {
+    std::string name = S.the_word;
+    if (!find_array(name, kind)) {
+        error("Undeminished array");
+        return 1;
+    }
+    ArrayEntry* a = S.cur_array;
+    S.new_line += kind_prefix(kind);
+    S.new_line += name;
+    S.lptr++;  // '('
+    int n = 0;
+    for (;;) {
+        if (n > a->dims) {
+            error("Too many elements");
+            return 1;
+        }
+        S.new_line += "[";
+        if (get_int(0, 1, 0, 0, 0, 0)) return 1;
+        S.new_line += "]";
+        n++;
+        if (S.last_end == ',') continue;
+        skip_blanks();
+        if (cur() != ')') {
+            error("Array missing )");
+            return 1;
+        }
+        S.lptr++;
+        break;
+    }
+    if (n <= a->dims) {
+        error("Missing element(s)");
+        return 1;
+    }
+    return 0;
+}
+
+// Appends the C text of a numeric expression to new_line; 1 after an error.
+// The modes: fl float context, list 1 (',') or 2 (',' ']') end it and are
+// consumed, semi ';' ends it, cond 1 or 2 allows comparisons and AND, OR,
+// THEN (2 writes each comparison as its opposite), formode 1 or 2 ends it at
+// TO or STEP, numbers refuses names.
+int get_int(int fl, int list, int semi, int cond, int formode, int numbers) {
+    (void)fl;
+    std::string& t = S.new_line;
+    int open = 0;
+    size_t gstart = t.size();
+    std::vector<size_t> saved;
+    bool first = true;
+    std::vector<size_t> ins;
+    std::vector<int> divs;  // depths of checked divisions whose right operand is open
+    bool checked = !S.win_compat && !numbers;
+    S.last_end = 0;
+
+    auto close_divs = [&](int depth) {
+        while (!divs.empty() && divs.back() >= depth) {
+            t += ")";
+            divs.pop_back();
+        }
+    };
+
+    for (;;) {
+        // Prefixes: brackets, casts and a sign.
+        for (;;) {
+            skip_blanks();
+            if (cur() == '(') {
+                int cast = cast_after_paren();
+                if (cast) {
+                    S.lptr++;
+                    skip_blanks();
+                    get_word();
+                    skip_blanks();
+                    if (cur() == ')') S.lptr++;
+                    t += cast == 1 ? "(float)" : "(int)";
+                    continue;
+                }
+                t += "(";
+                open++;
+                saved.push_back(gstart);
+                gstart = t.size();
+                first = true;
+                S.lptr++;
+                continue;
+            }
+            if (cur() == '-') {
+                t += "-";
+                S.lptr++;
+                skip_blanks();
+                if (cur() == '(') continue;
+            }
+            break;
+        }
+        // The operand.
+        char c = cur();
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
+            while (std::isdigit(static_cast<unsigned char>(cur())) || cur() == '.') t += S.line[S.lptr++];
+        } else if (c == '"') {
+            error("Type Mismatch");
+            return 1;
+        } else if (!is_name_start(c)) {
+            error("1Syntax Error");
+            return 1;
+        } else if (numeric_name(numbers)) {
+            return 1;
+        }
+        // Closing brackets.
+        for (;;) {
+            skip_blanks();
+            if (cur() != ')' || open == 0) break;
+            close_divs(open);
+            t += ")";
+            open--;
+            gstart = saved.back();
+            saved.pop_back();
+            S.lptr++;
+        }
+        // What follows the operand.
+        skip_blanks();
+        c = cur();
+        if (formode && is_name_start(c)) {
+            if (formode == 1 && next_word_is("TO")) {
+                S.lptr += 2;
+                S.had_for_t = 1;
+                break;
+            }
+            if (formode == 2 && next_word_is("STEP")) {
+                S.lptr += 4;
+                S.had_for_t = 2;
+                break;
+            }
+            error("2Syntax Error");
+            return 1;
+        }
+        if (S.canto && list && at_to()) {
+            S.lptr += 2;
+            S.sowasto = 1;
+            S.last_end = 'T';
+            break;
+        }
+        if (cond && is_name_start(c)) {
+            if (next_word_is("AND")) {
+                S.lptr += 3;
+                close_divs(0);
+                t += " && ";
+                S.if_and_or = 1;
+                break;
+            }
+            if (next_word_is("OR")) {
+                S.lptr += 2;
+                close_divs(0);
+                t += " || ";
+                S.if_and_or = 2;
+                break;
+            }
+            if (next_word_is("THEN")) {
+                S.lptr += 4;
+                S.had_then = 1;
+                break;
+            }
+            error("2Syntax Error");
+            return 1;
+        }
+        if (cond) {
+            Comparison cmp = read_comparison();
+            if (cmp.len) {
+                close_divs(open);
+                t += cond == 2 ? cmp.c2 : cmp.c1;
+                S.lptr += static_cast<size_t>(cmp.len);
+                gstart = t.size();
+                first = true;
+                continue;
+            }
+        }
+        if (c == ':' || c == '\0' || c == '\n') {
+            S.last_end = c == ':' ? ':' : 0;
+            break;
+        }
+        if (c == ')') {
+            S.last_end = ')';
+            break;
+        }
+        if (c == ';' && semi) {
+            S.lptr++;
+            S.last_end = ';';
+            break;
+        }
+        if (c == ',' && list) {
+            S.lptr++;
+            S.last_end = ',';
+            break;
+        }
+        if (c == ']' && list == 2) {
+            S.lptr++;
+            S.last_end = ']';
+            break;
+        }
+        if (c == '+' || c == '-' || c == '*' || c == '/' || c == '~' || c == '^' || c == '|' || c == '&') {
+            close_divs(open);
+            S.lptr++;
+            if (checked && (c == '/' || c == '~')) {
+                // Integer division and remainder by zero are run-time errors, so
+                // the left operand (all of the group so far) and the right one
+                // become the arguments of a checked operation.
+                const char* fn = c == '/' ? "qel_div(" : "qel_mod(";
+                t.insert(gstart, fn);
+                size_t shift = std::char_traits<char>::length(fn);
+                for (size_t& p : ins)
+                    if (p >= gstart) p += shift;
+                t += ",";
+                divs.push_back(open);
+                first = false;
+                continue;
+            }
+            if ((c == '*' || c == '/' || c == '~') && !first) {
+                t += ")";
+                ins.push_back(gstart);
+            }
+            t += c == '~' ? '%' : c;
+            first = false;
+            continue;
+        }
+        error("12Syntax Error");
+        return 1;
+    }
+    if (open > 0) {
+        error("Missing )");
+        return 1;
+    }
+    close_divs(0);
+    std::vector<size_t> order = ins;
+    std::stable_sort(order.begin(), order.end(), [](size_t a, size_t b) { return a > b; });
+    for (size_t p : order) t.insert(p, "(");
+    return 0;
+}
+
+// Appends the C text of a string expression using temporary slot `slot`;
+// 1 after an error. endmode 1: ',' ends it (consumed) and ')' (left);
+// endmode 2: ',' or ']' end it (consumed); semi: ';' ends it; compare:
+// '=' and '<>' join the two sides and AND, OR, THEN end it.
+int get_str(int endmode, int semi, int compare, int slot) {
+    std::string& t = S.new_line;
+    std::vector<size_t> starts;
+    bool negate = false;
+    std::string open = " str_pc(" + std::to_string(slot) + ",";
+    S.last_end = 0;
+    auto finish = [&]() {
+        for (size_t k = 0; k < starts.size(); k++) t += ")";
+        if (!starts.empty()) t.replace(starts.back() + 1, 6, "str_ps");
+        if (compare && !starts.empty()) {
+            t.replace(starts.front() + 1, 6, "str_pm");
+            if (negate) t[starts.front()] = '!';
+        }
+    };
+    for (;;) {
+        skip_blanks();
+        char c = cur();
+        starts.push_back(t.size());
+        t += open;
+        if (c == '"') {
+            t += '"';
+            S.lptr++;
+            for (;;) {
+                char d = cur();
+                if (d == '\0') {
+                    error("Missing \"");
+                    return 1;
+                }
+                if (d == '"') {
+                    if (peek(1) == '"') {
+                        t += "\\\"";
+                        S.lptr += 2;
+                        continue;
+                    }
+                    S.lptr++;
+                    break;
+                }
+                t += d;
+                S.lptr++;
+            }
+            t += '"';
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            error("Type Mismatch");
+            return 1;
+        } else if (is_name_start(c)) {
+            get_word();
+            std::string word = S.the_word;
+            if (cur() != '$') {
+                error("Type Mismatch");
+                return 1;
+            }
+            if (find_keyword(word)) {
+                error("Illegal use of a keyword");
+                return 1;
+            }
+            S.lptr++;
+            if (find_command(word, kKindString)) {
+                if (do_command(false)) return 1;
+            } else {
+                skip_blanks();
+                if (cur() == '(') {
+                    if (array_element(kKindString)) return 1;
+                } else if (cur() == '[' || find_user_proc(word, kKindString)) {
+                    error("User procedures cannot return a value");
+                    return 1;
+                } else {
+                    fadd_variable(word, kKindString, 0);
+                    t += "s_";
+                    t += word;
+                }
+            }
+        } else {
+            error("3Syntax Error");
+            return 1;
+        }
+        skip_blanks();
+        c = cur();
+        if (c == '+') {
+            S.lptr++;
+            t += ",";
+            continue;
+        }
+        if (compare && (c == '=' || (c == '<' && peek(1) == '>') || (c == '>' && peek(1) == '<'))) {
+            if (c != '=') {
+                negate = true;
+                S.lptr++;
+            }
+            S.lptr++;
+            t += ",";
+            continue;
+        }
+        if (compare && is_name_start(c)) {
+            if (next_word_is("AND") || next_word_is("OR")) {
+                bool is_and = next_word_is("AND");
+                S.lptr += is_and ? 3 : 2;
+                finish();
+                t += is_and ? " && " : " || ";
+                S.if_and_or = is_and ? 1 : 2;
+                return 0;
+            }
+            if (next_word_is("THEN")) {
+                S.lptr += 4;
+                S.had_then = 1;
+                break;
+            }
+        }
+        if (S.canto && endmode && at_to()) {
+            S.lptr += 2;
+            S.sowasto = 1;
+            S.last_end = 'T';
+            break;
+        }
+        if (c == ',' && endmode) {
+            S.lptr++;
+            S.last_end = ',';
+            break;
+        }
+        if (c == ')' && endmode == 1) {
+            S.last_end = ')';
+            break;
+        }
+        if (c == ']' && endmode == 2) {
+            S.lptr++;
+            S.last_end = ']';
+            break;
+        }
+        if (c == ';' && semi) {
+            S.lptr++;
+            S.last_end = ';';
+            break;
+        }
+        if (c == ':' || c == '\0' || c == '\n') {
+            S.last_end = c == ':' ? ':' : 0;
+            break;
+        }
+        error("4Syntax Error");
+        return 1;
+    }
+    finish();
+    return 0;
+}
+
+}  // namespace qel2c

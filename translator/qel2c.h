@@ -1,0 +1,199 @@
+// State and entry points of qel2c, the translator from Qel Basic to C.
+// The translation is one pass over the source with global state: the lists
+// below live from start-up to the end of one run and are freed then, every
+// list entry and every copied name being a counted heap block.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace qel2c {
+
+inline constexpr const char* kVersion = "v1.2";
+inline constexpr int kMaxWord = 255;        // characters of a word that name something
+inline constexpr int kMaxLine = 256;        // characters of a source line that are kept
+inline constexpr int kKindInt = 0, kKindString = 1, kKindFloat = 2, kKindStatement = 9;
+
+// Command numbers the lexer gives to the words with forms of their own.
+inline constexpr int kCmdExtern = -90, kCmdSort = 1000, kCmdDimTop = 1001, kCmdVarPtr = 1002;
+
+// Translator keywords: the shared table with Inc and Dec placed at 48 and 49.
+enum TrKeyword : int {
+    tkPrint, tkIf, tkEndIf, tkRem, tkFor, tkNext, tkGoto, tkGosub, tkReturn, tkPop,
+    tkElse, tkDo, tkLoop, tkEnd, tkStop, tkOnErrorGoto, tkOnErrorGosub,
+    tkOnErrorContinue, tkInput, tkDefine, tkInclude, tkRestore, tkData, tkRead,
+    tkClear, tkOnBreakGoto, tkOnBreakGosub, tkRun, tkDim, tkRepeat, tkUntil,
+    tkDefFn, tkGobal, tkProcedure, tkEndProc, tkPopProc, tkPopFor, tkPopLoop,
+    tkPopRepeat, tkSwitch, tkEndSwitch, tkCase, tkEndCase, tkPopCase,
+    tkDefaultCase, tkPolygon, tkLprint, tkPolyline, tkInc, tkDec, tkStruct,
+    tkGlobalStruct, tkCadd, tkKeywordCount
+};
+
+struct ExternCmd { ExternCmd* next; char* name; char* sig; int kind; };
+struct ForEntry { ForEntry* next; char* text; char* file; int line; };
+struct BlockEntry { BlockEntry* next; int kind; char* file; int line; };  // open Do or Repeat
+struct IncludeEntry { IncludeEntry* next; FILE* fp; int line; char* name; };
+struct ArrayEntry { ArrayEntry* next; char* name; int kind; int number; int dims; };
+struct UserProc { UserProc* next; char* name; int kind; int declared; char params[12]; char* file; int line; };
+struct Var { Var* next; char* name; int kind; int param; };
+struct Define { Define* next; char* name; char* text; int kind; char params[10]; };
+struct StructElem { StructElem* next; char* name; };
+struct StructDef { StructDef* next; char* name; int is_array; StructElem* elems; };
+struct CodeLine { CodeLine* next; char* text; };
+struct DataLabel { DataLabel* next; char* name; long offset; };
+struct NameRef { NameRef* next; char* name; char* file; int line; };
+
+// One variable scope: the main program or the open procedure, with the
+// labels it defines and the labels its Goto and Gosub statements name.
+struct Scope {
+    Var* vars;
+    NameRef* labels;
+    NameRef* jumps;
+    int uses_gosub;
+};
+
+inline constexpr int kDefinePlain = 0, kDefineMacro = 1;
+inline constexpr int kBlockDo = 1, kBlockRepeat = 2;
+
+struct State {
+    bool win_compat;
+    FILE* out;                  // where messages go (standard output)
+    FILE* src;                  // the file lines are read from (main or included)
+    FILE* dst;                  // the translated C file
+    std::string main_name;      // source name as given on the command line
+    std::string cur_name;       // name of the file being read
+    IncludeEntry* includes;
+
+    std::string line;           // the preprocessed line being translated
+    size_t lptr;
+    std::string new_line;       // C text of the current source line
+    std::string the_word;
+    int last_keyword, last_command;
+    ExternCmd* cur_extern;
+    int had_then, if_and_or, had_for_t, canto, sowasto;
+    char last_end;              // what ended the last expression: ',' ']' ';' ')' ':' 'T' 0 or a word code
+
+    CodeLine *main_head, *main_tail, *proc_head, *proc_tail, *proc_entry_line;
+    int need_endif, endif_eol, in_for, in_do, in_repeat, in_switch, incase, in_proc, in_proc_type;
+    int array_no, cur_top_ele, had_a_dim;
+    long set_max[6];            // sam, mod, sprite, bank, anim, object
+
+    unsigned char* data;
+    long data_size, cur_data_offset;
+    DataLabel* data_labels;
+    std::string cur_data_label;
+    NameRef* restores;
+
+    Var* gobals;
+    Scope scope, main_scope;
+    bool scope_pushed;
+    ArrayEntry* arrays;
+    ArrayEntry* cur_array;
+    UserProc* procs;
+    UserProc* cur_proc;
+    Define* defines;
+    StructDef* structs;
+    ForEntry* fors;
+    BlockEntry* blocks;
+    ExternCmd* externs;
+
+    int linecnt, total_lines, err_cnt, had_error;
+    long malfreecntr;
+    bool out_of_mem;
+    long fail_alloc_after;      // tests: the allocation after this many fails (-1 never)
+    int return_label_no;
+    bool prev_line_oneline_if;  // the last code line closed a one-line If, so an Else may continue it
+    bool line_closed_oneline;   // this line closed one-line Ifs or Elses
+    bool oneline_last_if;       // the last one-line block opened was an If (not an Else)
+};
+
+extern State S;
+
+// Counted allocation (translator/tr_alloc.cpp).
+void* tr_alloc(size_t n);
+void tr_release(void* p);
+char* tr_strdup(const char* s);
+template <class T> T* new_node() { return static_cast<T*>(tr_alloc(sizeof(T))); }
+
+// Program entry (translator/driver.cpp): runs qel2c with its arguments and
+// returns the exit status; messages go to `out`.
+int run(int argc, const char* const* argv, FILE* out);
+
+// Characters and words (translator/lexer.cpp).
+bool is_blank(char c);
+bool is_ident(char c);
+bool is_name_start(char c);
+char cur();
+char peek(size_t ahead);
+void skip_blanks();
+bool at_statement_end();
+void get_word();
+int word_suffix_kind();
+bool word_is(const char* upper);
+bool next_word_is(const char* upper);
+int find_keyword(const std::string& word);
+int find_s_keyword(const std::string& word);
+int find_command(const std::string& word, int kind);
+void error(const char* msg);
+void error_at(const char* msg, const char* file, int line);
+void skip_statement();
+int scan_next();
+void unsupported_com(int keyword);
+const char* keyword_name(int keyword);
+const char* kind_prefix(int kind);
+
+// Expressions (translator/expr.cpp).
+int get_int(int fl, int list, int semi, int cond, int formode, int numbers);
+int get_str(int endmode, int semi, int compare, int slot);
+int array_element(int kind);
+
+// Statements (translator/statements.cpp, keywords.cpp).
+void convert_line();
+int do_command(bool statement);
+int do_keyword();
+void close_oneline_ifs();
+void store_line(const std::string& text);
+void check_scope_labels(Scope& scope);
+
+// Symbol lists (translator/symbols.cpp).
+void read_extern_commands(const char* path);
+int find_extern_command(const std::string& name, int kind);
+void list_extern_commands();
+void store_for(const std::string& text);
+void cat_for();
+int do_include(const std::string& name);
+void pop_include();
+void add_array(const std::string& name, int kind, int number, int dims);
+int find_array(const std::string& name, int kind);
+UserProc* add_user_proc(const std::string& name, int kind, int declared, const char* params);
+int find_user_proc(const std::string& name, int kind);
+void add_gobal(const std::string& name, int kind);
+int find_variable(const std::string& name, int kind);
+void fadd_variable(const std::string& name, int kind, int param);
+void add_param_variable(const std::string& name, int kind);
+void push_locals();
+void pop_locals();
+void str_free_locals(Var* list);
+void add_name_ref(NameRef** list, const std::string& name);
+NameRef* find_name_ref(NameRef* list, const std::string& name);
+void push_block(int kind);
+void pop_block(int kind);
+void free_all_lists();
+void free_vars(Var* v);
+void free_name_refs(NameRef* r);
+
+// Preprocessor (translator/preprocess.cpp).
+int preprocess(std::string& line);
+void makedefine(const std::string& name, const std::string& text, int kind, const char* params);
+Define* find_define(const std::string& name, int kind);
+void build_default_defs();
+
+// C prototypes of the command entry points compiled programs call
+// (translator/protos.cpp): one line per entry point, in table order.
+std::string entry_point_prototypes();
+// The argument-count letter of an entry point's name: '0'..'9', 'a'..'d'.
+char count_suffix(int count);
+// Whether compiled programs have an entry point for sysprocs[n].
+bool has_entry_point(int n);
+
+}  // namespace qel2c

@@ -1,0 +1,453 @@
+// The translator's symbol lists: extern commands read from QEL_XTRA.CMD, the
+// For stack, the include stack, arrays, user procedures, Gobal variables and
+// the variable scopes. Entries go to the front of their list; each entry and
+// each name is a counted heap block, dropped when an allocation fails.
+#include <cstring>
+#include <strings.h>
+
+#include "interp/tables.h"
+#include "translator/qel2c.h"
+
+namespace qel2c {
+
+namespace {
+
+// Current name of the file being read when it is an included one, else null.
+char* where_file() { return S.includes ? tr_strdup(S.cur_name.c_str()) : nullptr; }
+
+// Reads one field of QEL_XTRA.CMD: its first character, then letters,
+// digits and '_' (at most 255 kept); false when the line or file ends first.
+bool read_field(FILE* f, int& c, std::string& out) {
+    out.clear();
+    if (c == EOF || c == '\n') return false;
+    out += static_cast<char>(c);
+    c = std::fgetc(f);
+    while (c != EOF && is_ident(static_cast<char>(c))) {
+        if (out.size() < static_cast<size_t>(kMaxWord)) out += static_cast<char>(c);
+        c = std::fgetc(f);
+    }
+    if (c == '\r') c = std::fgetc(f);
+    return c != EOF && c != '\n';
+}
+
+// Passes blanks and tabs, an optional ',', and more blanks and tabs.
+void skip_separator(FILE* f, int& c) {
+    while (c == ' ' || c == '\t') c = std::fgetc(f);
+    if (c == ',') c = std::fgetc(f);
+    while (c == ' ' || c == '\t') c = std::fgetc(f);
+}
+
+// True when a variable of this name and kind is a system variable.
+bool is_system_variable(const std::string& name, int kind) {
+    for (const SysVariable& v : sysvariables)
+        if (v.type == kind && strcasecmp(name.c_str(), v.name) == 0) return true;
+    return false;
+}
+
+// Finds a variable of this name and kind in a list.
+Var* find_in(Var* list, const std::string& name, int kind) {
+    for (Var* v = list; v; v = v->next)
+        if (v->kind == kind && strcasecmp(v->name, name.c_str()) == 0) return v;
+    return nullptr;
+}
+
+// Adds a variable entry to the front of a list.
+void add_var(Var** list, const std::string& name, int kind, int param) {
+    Var* v = new_node<Var>();
+    if (!v) return;
+    v->name = tr_strdup(name.c_str());
+    if (!v->name) { tr_release(v); return; }
+    v->kind = kind;
+    v->param = param;
+    v->next = *list;
+    *list = v;
+}
+
+}  // namespace
+
+// Reads the extern commands of QEL_XTRA.CMD, if the file exists.
+void read_extern_commands(const char* path) {
+    FILE* f = std::fopen(path, "r");
+    if (!f) return;
+    int c = std::fgetc(f);
+    std::string name, sig;
+    for (;;) {
+        while (c == ' ' || c == '\t' || c == '\n' || c == '\r') c = std::fgetc(f);
+        if (c == EOF) break;
+        bool ok = read_field(f, c, name);
+        if (ok) {
+            skip_separator(f, c);
+            ok = read_field(f, c, sig);
+        }
+        if (ok) {
+            skip_separator(f, c);
+            ok = c != EOF && c != '\n' && c != '\r';
+        }
+        if (!ok) {
+            std::fprintf(S.out, "ExternCommand File Error\n");
+            break;
+        }
+        int kind = c - '0';
+        c = std::fgetc(f);
+        ExternCmd* e = new_node<ExternCmd>();
+        if (!e) continue;
+        e->name = tr_strdup(name.c_str());
+        e->sig = tr_strdup(sig.c_str());
+        if (!e->name || !e->sig) {
+            tr_release(e->name);
+            tr_release(e->sig);
+            tr_release(e);
+            continue;
+        }
+        e->kind = kind;
+        e->next = S.externs;
+        S.externs = e;
+    }
+    std::fclose(f);
+}
+
+// 1 when an extern command of this name and kind exists (it becomes current).
+int find_extern_command(const std::string& name, int kind) {
+    for (ExternCmd* e = S.externs; e; e = e->next) {
+        int k = e->kind == kKindStatement ? kKindInt : e->kind;
+        if (k == kind && strcasecmp(e->name, name.c_str()) == 0) {
+            S.cur_extern = e;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Prints the extern commands, the last read first.
+void list_extern_commands() {
+    if (!S.externs) {
+        std::fprintf(S.out, "No extern commands loaded\n");
+        return;
+    }
+    for (ExternCmd* e = S.externs; e; e = e->next)
+        std::fprintf(S.out, "%s %s %d\n", e->name, e->sig, e->kind);
+}
+
+// Pushes the text a For's Next writes, with where the For stands.
+void store_for(const std::string& text) {
+    ForEntry* f = new_node<ForEntry>();
+    if (!f) return;
+    f->text = tr_strdup(text.c_str());
+    if (!f->text) { tr_release(f); return; }
+    f->file = where_file();
+    f->line = S.linecnt;
+    f->next = S.fors;
+    S.fors = f;
+}
+
+// Appends the innermost For's Next text to the line being built and pops it.
+void cat_for() {
+    ForEntry* f = S.fors;
+    if (!f) return;
+    S.new_line += f->text;
+    S.fors = f->next;
+    tr_release(f->text);
+    tr_release(f->file);
+    tr_release(f);
+}
+
+// Records an open Do or Repeat with where it stands.
+void push_block(int kind) {
+    BlockEntry* b = new_node<BlockEntry>();
+    if (!b) return;
+    b->kind = kind;
+    b->file = where_file();
+    b->line = S.linecnt;
+    b->next = S.blocks;
+    S.blocks = b;
+}
+
+// Forgets the innermost open block of this kind.
+void pop_block(int kind) {
+    for (BlockEntry** p = &S.blocks; *p; p = &(*p)->next) {
+        if ((*p)->kind == kind) {
+            BlockEntry* b = *p;
+            *p = b->next;
+            tr_release(b->file);
+            tr_release(b);
+            return;
+        }
+    }
+}
+
+// Opens an included file and makes it the one lines are read from; 1 when
+// it cannot be opened.
+int do_include(const std::string& name) {
+    FILE* f = std::fopen(name.c_str(), "r");
+    if (!f) return 1;
+    IncludeEntry* inc = new_node<IncludeEntry>();
+    char* saved = inc ? tr_strdup(S.cur_name.c_str()) : nullptr;
+    if (!inc || !saved) {
+        tr_release(inc);
+        std::fclose(f);
+        return 0;
+    }
+    inc->fp = S.src;
+    inc->line = S.linecnt;
+    inc->name = saved;
+    inc->next = S.includes;
+    S.includes = inc;
+    S.src = f;
+    S.cur_name = name;
+    // The line loop adds one after the Include line, so the first included
+    // line is numbered 0.
+    S.linecnt = -1;
+    return 0;
+}
+
+// Closes the included file and goes back to the including one, whose next
+// line carries the number after the Include line.
+void pop_include() {
+    IncludeEntry* inc = S.includes;
+    if (!inc) return;
+    std::fclose(S.src);
+    S.src = inc->fp;
+    S.linecnt = inc->line + 1;
+    S.cur_name = inc->name;
+    S.includes = inc->next;
+    tr_release(inc->name);
+    tr_release(inc);
+}
+
+// Adds an array with its number and number of dimensions less one.
+void add_array(const std::string& name, int kind, int number, int dims) {
+    ArrayEntry* a = new_node<ArrayEntry>();
+    if (!a) return;
+    a->name = tr_strdup(name.c_str());
+    if (!a->name) { tr_release(a); return; }
+    a->kind = kind;
+    a->number = number;
+    a->dims = dims;
+    a->next = S.arrays;
+    S.arrays = a;
+}
+
+// The array's number + 1 when one of this name and kind exists (it becomes
+// current), else 0.
+int find_array(const std::string& name, int kind) {
+    for (ArrayEntry* a = S.arrays; a; a = a->next) {
+        if (a->kind == kind && strcasecmp(a->name, name.c_str()) == 0) {
+            S.cur_array = a;
+            return a->number + 1;
+        }
+    }
+    return 0;
+}
+
+// Records a user procedure with its parameter kinds and where it was met.
+UserProc* add_user_proc(const std::string& name, int kind, int declared, const char* params) {
+    UserProc* p = new_node<UserProc>();
+    if (!p) return nullptr;
+    p->name = tr_strdup(name.c_str());
+    if (!p->name) { tr_release(p); return nullptr; }
+    p->kind = kind;
+    p->declared = declared;
+    std::strncpy(p->params, params, sizeof(p->params) - 1);
+    p->file = where_file();
+    p->line = S.linecnt;
+    p->next = S.procs;
+    S.procs = p;
+    return p;
+}
+
+// 1 when a procedure of this name and kind is recorded (it becomes current).
+int find_user_proc(const std::string& name, int kind) {
+    for (UserProc* p = S.procs; p; p = p->next) {
+        if (p->kind == kind && strcasecmp(p->name, name.c_str()) == 0) {
+            S.cur_proc = p;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Adds a Gobal variable.
+void add_gobal(const std::string& name, int kind) { add_var(&S.gobals, name, kind, 0); }
+
+// -1 for a system variable, 1 for a Gobal variable, 2 for one of the
+// current scope, 0 otherwise.
+int find_variable(const std::string& name, int kind) {
+    if (is_system_variable(name, kind)) return -1;
+    if (find_in(S.gobals, name, kind)) return 1;
+    if (find_in(S.scope.vars, name, kind)) return 2;
+    return 0;
+}
+
+// Adds the variable to the current scope unless it is known already.
+void fadd_variable(const std::string& name, int kind, int param) {
+    if (find_variable(name, kind) != 0) return;
+    add_var(&S.scope.vars, name, kind, param);
+}
+
+// Registers a procedure parameter in the current scope.
+void add_param_variable(const std::string& name, int kind) { add_var(&S.scope.vars, name, kind, 1); }
+
+// Sets the main program's scope aside and starts an empty one.
+void push_locals() {
+    if (S.scope_pushed) return;
+    S.main_scope = S.scope;
+    S.scope = Scope{};
+    S.scope_pushed = true;
+}
+
+// Frees the procedure's scope and takes the main program's back.
+void pop_locals() {
+    if (!S.scope_pushed) return;
+    free_vars(S.scope.vars);
+    free_name_refs(S.scope.labels);
+    free_name_refs(S.scope.jumps);
+    S.scope = S.main_scope;
+    S.main_scope = Scope{};
+    S.scope_pushed = false;
+}
+
+// Appends the release of every string variable of the list to the line.
+void str_free_locals(Var* list) {
+    for (Var* v = list; v; v = v->next) {
+        if (v->kind != kKindString) continue;
+        S.new_line += " str_free((char **)&s_";
+        S.new_line += v->name;
+        S.new_line += ");\n";
+    }
+}
+
+// Adds a name with where it was met to the front of a list.
+void add_name_ref(NameRef** list, const std::string& name) {
+    NameRef* r = new_node<NameRef>();
+    if (!r) return;
+    r->name = tr_strdup(name.c_str());
+    if (!r->name) { tr_release(r); return; }
+    r->file = where_file();
+    r->line = S.linecnt;
+    r->next = *list;
+    *list = r;
+}
+
+// Finds a name in a list (letter case ignored).
+NameRef* find_name_ref(NameRef* list, const std::string& name) {
+    for (NameRef* r = list; r; r = r->next)
+        if (strcasecmp(r->name, name.c_str()) == 0) return r;
+    return nullptr;
+}
+
+// Frees a variable list.
+void free_vars(Var* v) {
+    while (v) {
+        Var* n = v->next;
+        tr_release(v->name);
+        tr_release(v);
+        v = n;
+    }
+}
+
+// Frees a list of names.
+void free_name_refs(NameRef* r) {
+    while (r) {
+        NameRef* n = r->next;
+        tr_release(r->name);
+        tr_release(r->file);
+        tr_release(r);
+        r = n;
+    }
+}
+
+// Frees a list of code lines.
+static void free_code(CodeLine* c) {
+    while (c) {
+        CodeLine* n = c->next;
+        tr_release(c->text);
+        tr_release(c);
+        c = n;
+    }
+}
+
+// Frees every list of the run.
+void free_all_lists() {
+    pop_locals();
+    free_vars(S.scope.vars);
+    free_name_refs(S.scope.labels);
+    free_name_refs(S.scope.jumps);
+    S.scope = Scope{};
+    while (S.structs) {
+        StructDef* s = S.structs;
+        S.structs = s->next;
+        while (s->elems) {
+            StructElem* e = s->elems;
+            s->elems = e->next;
+            tr_release(e->name);
+            tr_release(e);
+        }
+        tr_release(s->name);
+        tr_release(s);
+    }
+    free_code(S.main_head);
+    free_code(S.proc_head);
+    S.main_head = S.main_tail = S.proc_head = S.proc_tail = S.proc_entry_line = nullptr;
+    free_vars(S.gobals);
+    S.gobals = nullptr;
+    while (S.defines) {
+        Define* d = S.defines;
+        S.defines = d->next;
+        tr_release(d->name);
+        tr_release(d->text);
+        tr_release(d);
+    }
+    while (S.procs) {
+        UserProc* p = S.procs;
+        S.procs = p->next;
+        tr_release(p->name);
+        tr_release(p->file);
+        tr_release(p);
+    }
+    while (S.arrays) {
+        ArrayEntry* a = S.arrays;
+        S.arrays = a->next;
+        tr_release(a->name);
+        tr_release(a);
+    }
+    tr_release(S.data);
+    S.data = nullptr;
+    while (S.data_labels) {
+        DataLabel* d = S.data_labels;
+        S.data_labels = d->next;
+        tr_release(d->name);
+        tr_release(d);
+    }
+    free_name_refs(S.restores);
+    S.restores = nullptr;
+    while (S.includes) {
+        IncludeEntry* inc = S.includes;
+        S.includes = inc->next;
+        if (S.src) std::fclose(S.src);
+        S.src = inc->fp;
+        tr_release(inc->name);
+        tr_release(inc);
+    }
+    while (S.fors) {
+        ForEntry* f = S.fors;
+        S.fors = f->next;
+        tr_release(f->text);
+        tr_release(f->file);
+        tr_release(f);
+    }
+    while (S.blocks) {
+        BlockEntry* b = S.blocks;
+        S.blocks = b->next;
+        tr_release(b->file);
+        tr_release(b);
+    }
+    while (S.externs) {
+        ExternCmd* e = S.externs;
+        S.externs = e->next;
+        tr_release(e->name);
+        tr_release(e->sig);
+        tr_release(e);
+    }
+}
+
+}  // namespace qel2c
