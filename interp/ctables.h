@@ -156,6 +156,76 @@ extern int32_t sysvar_param_str;
 // The DATA start position prepared by the compiler (-1 when the program has no Data).
 extern int32_t data_start;
 
+// Counters that hand out ids (each the id the next record gets).
+extern int32_t next_procedure_id;   // from 1
+extern int32_t array_count;
+extern int32_t literal_count;
+extern int32_t for_count, do_count, repeat_count, switch_count;
+
+// Lookup results the compiler keeps: the procedure found last by name (not
+// the one being defined), the variable declared or found last, the array and
+// label found or created last, the literal added last.
+extern Procedure* found_proc;
+extern int32_t last_var_slot;
+extern uint8_t last_var_global;
+extern Array* current_array;
+extern Label* current_label;
+extern int32_t current_literal;
+
+// Procedures. create: a new record with the next id and no parameter types
+// (nullptr when memory runs out). find: by name (letter case ignored) and
+// result type; the record found becomes `found_proc`.
+Procedure* create_procedure(const char* name, uint8_t type, uint8_t undefined, int32_t line, int32_t offset);
+Procedure* find_procedure(const char* name, uint8_t type);
+
+// Variables. declare: the next slot of the matching counter (global or local,
+// string or numeric) in the current scope; nullptr when memory runs out.
+// find: the newest variable of that name and type that is global or belongs
+// to the current scope. Both make it the last variable.
+Variable* declare_variable(const char* name, uint8_t type, uint8_t global);
+Variable* find_variable(const char* name, uint8_t type);
+// True for the name and type of one of the eight system variables.
+bool is_system_variable(const char* name, uint8_t type);
+
+// Arrays: the record of that name and type, or a new one with the next id
+// and no dimensions; it becomes `current_array`. nullptr when memory runs out.
+// Element blocks (`ints`, `texts`) are allocated by the engine with qmalloc
+// (count + 2 entries); free_variables frees them with their texts.
+Array* find_or_create_array(const char* name, uint8_t type);
+
+// Labels of the current scope: 1 defined, 2 only referenced, 0 not found;
+// the label found becomes `current_label`. create: a new label in the current
+// scope with the next id and the current line and offset (nullptr: memory).
+int find_label(const char* name);
+Label* create_label(const char* name, uint8_t defined);
+
+// String literals: add a copy of the text with the next number, which
+// becomes `current_literal`; -1 when memory runs out.
+int32_t add_literal(const char* text);
+
+// Open blocks. Each create takes the current line and offset; nullptr or
+// non-zero when memory runs out. The innermost open record of a list is its
+// newest record whose exit address is still 0 (a Switch: not closed).
+int push_if(uint8_t one_line);
+ForRecord* create_for(int32_t slot, const char* name, uint8_t scope_digit, uint8_t type);
+ForRecord* innermost_open_for();
+DoRecord* create_do();
+DoRecord* innermost_open_do();
+RepeatRecord* create_repeat();
+RepeatRecord* innermost_open_repeat();
+SwitchRecord* create_switch(int16_t type);
+// The end address of Switch `id`, or `fallback` when there is none.
+int32_t switch_end_address(int32_t id, int32_t fallback);
+int push_case(int32_t switch_id);
+void pop_case();
+// The Switch on top of the case stack, or none.
+SwitchRecord* case_top();
+// False only between a Switch and its first Case, or after an EndCase.
+bool in_case_ok();
+
+// Parameter-name slots: replace slot `slot`'s text; non-zero when memory runs out.
+int set_param_name(int slot, const char* name, uint8_t type);
+
 // Run-time lookups by id (the engine builds id-indexed arrays from these
 // lists after compiling, so the fetch loop never walks a list).
 Procedure* find_procedure_by_id(int32_t id);

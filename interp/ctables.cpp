@@ -1,0 +1,609 @@
+// The compile-time tables: procedures, variables, arrays, labels, string
+// literals, the open blocks and the parameter-name slots. The compiler
+// creates and finds records here; the driver asks for blocks left open and
+// frees everything after the run, and the engine reads the records' addresses
+// and run-time fields by id.
+#include "ctables.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "alloc.h"
+#include "compiler.h"
+#include "compiler_internal.h"
+#include "driver.h"
+#include "pcode.h"
+#include "tables.h"
+
+Procedure* procedures = nullptr;
+Procedure* current_proc = nullptr;
+int32_t current_scope = 0;
+Variable* variables = nullptr;
+int32_t global_string_count = 0, global_numeric_count = 0;
+int32_t local_string_count = 0, local_numeric_count = 0;
+Array* arrays = nullptr;
+Label* labels = nullptr;
+int32_t label_count = 0;
+Literal* literals = nullptr;
+IfRecord* if_stack = nullptr;
+ForRecord* for_list = nullptr;
+DoRecord* do_list = nullptr;
+RepeatRecord* repeat_list = nullptr;
+SwitchRecord* switch_list = nullptr;
+CaseEntry* case_stack = nullptr;
+ParamName param_names[10] = {};
+
+int32_t sysvar_index = 0;
+int32_t sysvar_param_str = 0;
+int32_t data_start = -1;
+
+int32_t next_procedure_id = 1;
+int32_t array_count = 0;
+int32_t literal_count = 0;
+int32_t for_count = 0, do_count = 0, repeat_count = 0, switch_count = 0;
+
+Procedure* found_proc = nullptr;
+int32_t last_var_slot = 0;
+uint8_t last_var_global = 0;
+Array* current_array = nullptr;
+Label* current_label = nullptr;
+int32_t current_literal = 0;
+
+namespace {
+
+// A zeroed counted record of type T; nullptr when memory runs out.
+template <typename T>
+T* new_record() {
+    return static_cast<T*>(qcalloc(1, sizeof(T)));
+}
+
+// True when the two names are equal without regard to letter case.
+bool same_name(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- procedures
+
+Procedure* create_procedure(const char* name, uint8_t type, uint8_t undefined, int32_t line, int32_t offset) {
+    auto* p = new_record<Procedure>();
+    if (!p) return nullptr;
+    p->name = qstrdup(name);
+    if (!p->name) {
+        qfree(p);
+        return nullptr;
+    }
+    p->undefined = undefined;
+    p->line = line;
+    p->offset = offset;
+    p->type = type;
+    p->id = next_procedure_id++;
+    p->link = procedures;
+    procedures = p;
+    return p;
+}
+
+Procedure* find_procedure(const char* name, uint8_t type) {
+    for (Procedure* p = procedures; p; p = p->link) {
+        if (p->type == type && same_name(p->name, name)) {
+            found_proc = p;
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+Procedure* find_procedure_by_id(int32_t id) {
+    for (Procedure* p = procedures; p; p = p->link)
+        if (p->id == id) return p;
+    return nullptr;
+}
+
+void free_procedures() {
+    while (procedures) {
+        Procedure* next = procedures->link;
+        qfree(procedures->name);
+        qfree(procedures);
+        procedures = next;
+    }
+    current_proc = nullptr;
+    found_proc = nullptr;
+    next_procedure_id = 1;
+    current_scope = 0;
+}
+
+// ----------------------------------------------------------------- variables
+
+Variable* declare_variable(const char* name, uint8_t type, uint8_t global) {
+    auto* v = new_record<Variable>();
+    if (!v) return nullptr;
+    v->name = qstrdup(name);
+    if (!v->name) {
+        qfree(v);
+        return nullptr;
+    }
+    const bool text = type == kTypeString;
+    int32_t* counter = global ? (text ? &global_string_count : &global_numeric_count)
+                              : (text ? &local_string_count : &local_numeric_count);
+    v->slot = (*counter)++;
+    v->type = type;
+    v->global = global;
+    v->scope = current_scope;
+    v->link = variables;
+    variables = v;
+    last_var_slot = v->slot;
+    last_var_global = global;
+    return v;
+}
+
+Variable* find_variable(const char* name, uint8_t type) {
+    for (Variable* v = variables; v; v = v->link) {
+        if (v->type == type && (v->global || v->scope == current_scope) && same_name(v->name, name)) {
+            last_var_slot = v->slot;
+            last_var_global = v->global;
+            return v;
+        }
+    }
+    return nullptr;
+}
+
+bool is_system_variable(const char* name, uint8_t type) {
+    for (const SysVariable& s : sysvariables)
+        if (s.type == type && same_name(s.name, name)) return true;
+    return false;
+}
+
+int register_sysvariables() {
+    // Registered in the main program's scope as globals, in table order, so
+    // Err_No takes the first global numeric slot and Param$ the first string one.
+    bool first_numeric = true;
+    for (const SysVariable& s : sysvariables) {
+        Variable* v = declare_variable(s.name, static_cast<uint8_t>(s.type), 1);
+        if (!v) return 1;
+        if (s.type == kTypeString) {
+            sysvar_param_str = v->slot;
+        } else if (first_numeric) {
+            sysvar_index = v->slot;
+            first_numeric = false;
+        }
+    }
+    return 0;
+}
+
+// -------------------------------------------------------------------- arrays
+
+Array* find_or_create_array(const char* name, uint8_t type) {
+    for (Array* a = arrays; a; a = a->link) {
+        if (a->type == type && same_name(a->name, name)) {
+            current_array = a;
+            return a;
+        }
+    }
+    auto* a = new_record<Array>();
+    if (!a) return nullptr;
+    a->name = qstrdup(name);
+    if (!a->name) {
+        qfree(a);
+        return nullptr;
+    }
+    a->type = type;
+    a->id = array_count++;
+    a->link = arrays;
+    arrays = a;
+    current_array = a;
+    return a;
+}
+
+Array* find_array_by_id(int32_t id) {
+    for (Array* a = arrays; a; a = a->link)
+        if (a->id == id) return a;
+    return nullptr;
+}
+
+// Free every array with its elements.
+void free_arrays() {
+    while (arrays) {
+        Array* next = arrays->link;
+        if (arrays->texts) {
+            // Elements past the count are never written, so they hold nothing.
+            for (int32_t i = 0; i < arrays->count; ++i) qfree(arrays->texts[i]);
+            qfree(arrays->texts);
+        }
+        qfree(arrays->ints);
+        qfree(arrays->name);
+        qfree(arrays);
+        arrays = next;
+    }
+    current_array = nullptr;
+    array_count = 0;
+}
+
+void free_variables() {
+    while (variables) {
+        Variable* next = variables->link;
+        qfree(variables->name);
+        qfree(variables);
+        variables = next;
+    }
+    global_string_count = global_numeric_count = 0;
+    local_string_count = local_numeric_count = 0;
+    free_arrays();
+    free_structures();
+}
+
+// -------------------------------------------------------------------- labels
+
+int find_label(const char* name) {
+    for (Label* l = labels; l; l = l->link) {
+        if (l->scope == current_scope && same_name(l->name, name)) {
+            current_label = l;
+            return l->defined ? 1 : 2;
+        }
+    }
+    return 0;
+}
+
+Label* create_label(const char* name, uint8_t defined) {
+    auto* l = new_record<Label>();
+    if (!l) return nullptr;
+    l->name = qstrdup(name);
+    if (!l->name) {
+        qfree(l);
+        return nullptr;
+    }
+    l->scope = current_scope;
+    l->id = label_count++;
+    l->defined = defined;
+    l->line = line_counter;
+    l->offset = stmt_offset;
+    l->link = labels;
+    labels = l;
+    current_label = l;
+    return l;
+}
+
+bool undefined_label(OpenBlockAt* at) {
+    for (Label* l = labels; l; l = l->link) {
+        if (!l->defined) {
+            *at = {l->line, l->offset, l->name};
+            return true;
+        }
+    }
+    return false;
+}
+
+void free_labels() {
+    while (labels) {
+        Label* next = labels->link;
+        qfree(labels->name);
+        qfree(labels);
+        labels = next;
+    }
+    current_label = nullptr;
+    label_count = 0;
+}
+
+// ------------------------------------------------------------------ literals
+
+int32_t add_literal(const char* text) {
+    auto* l = new_record<Literal>();
+    if (!l) return -1;
+    l->text = qstrdup(text);
+    if (!l->text) {
+        qfree(l);
+        return -1;
+    }
+    l->number = literal_count++;
+    l->link = literals;
+    literals = l;
+    current_literal = l->number;
+    return l->number;
+}
+
+const char* find_literal(int32_t number) {
+    for (Literal* l = literals; l; l = l->link)
+        if (l->number == number) return l->text;
+    return nullptr;
+}
+
+void free_literals() {
+    while (literals) {
+        Literal* next = literals->link;
+        qfree(literals->text);
+        qfree(literals);
+        literals = next;
+    }
+    literal_count = 0;
+    current_literal = 0;
+}
+
+// ------------------------------------------------------------------ If stack
+
+int push_if(uint8_t one_line) {
+    auto* r = new_record<IfRecord>();
+    if (!r) return 1;
+    r->line = line_counter;
+    r->offset = stmt_offset;
+    r->one_line = one_line;
+    r->link = if_stack;
+    if_stack = r;
+    return 0;
+}
+
+bool if_top_is_one_line() { return if_stack && if_stack->one_line; }
+
+void pop_if() {
+    if (!if_stack) return;
+    IfRecord* next = if_stack->link;
+    qfree(if_stack);
+    if_stack = next;
+}
+
+bool open_if(OpenBlockAt* at) {
+    if (!if_stack) return false;
+    *at = {if_stack->line, if_stack->offset, nullptr};
+    return true;
+}
+
+void free_if_stack() {
+    while (if_stack) pop_if();
+}
+
+// ----------------------------------------------------------------------- For
+
+ForRecord* create_for(int32_t slot, const char* name, uint8_t scope_digit, uint8_t type) {
+    auto* f = new_record<ForRecord>();
+    if (!f) return nullptr;
+    f->var_name = qstrdup(name);
+    if (!f->var_name) {
+        qfree(f);
+        return nullptr;
+    }
+    f->var_slot = slot;
+    f->scope_digit = scope_digit;
+    f->line = line_counter;
+    f->offset = stmt_offset;
+    f->state = -1;
+    f->id = for_count++;
+    f->var_type = type;
+    f->link = for_list;
+    for_list = f;
+    return f;
+}
+
+ForRecord* innermost_open_for() {
+    for (ForRecord* f = for_list; f; f = f->link)
+        if (f->exit_address == 0) return f;
+    return nullptr;
+}
+
+ForRecord* find_for(int32_t id) {
+    for (ForRecord* f = for_list; f; f = f->link)
+        if (f->id == id) return f;
+    return nullptr;
+}
+
+bool open_for(OpenBlockAt* at) {
+    ForRecord* f = innermost_open_for();
+    if (!f) return false;
+    *at = {f->line, f->offset, nullptr};
+    return true;
+}
+
+void free_for_list() {
+    while (for_list) {
+        ForRecord* next = for_list->link;
+        qfree(for_list->var_name);
+        qfree(for_list);
+        for_list = next;
+    }
+    for_count = 0;
+}
+
+// ------------------------------------------------------------------------ Do
+
+DoRecord* create_do() {
+    auto* d = new_record<DoRecord>();
+    if (!d) return nullptr;
+    d->line = line_counter;
+    d->offset = stmt_offset;
+    d->id = do_count++;
+    d->top_address = pcode_len;
+    d->link = do_list;
+    do_list = d;
+    return d;
+}
+
+DoRecord* innermost_open_do() {
+    for (DoRecord* d = do_list; d; d = d->link)
+        if (d->exit_address == 0) return d;
+    return nullptr;
+}
+
+DoRecord* find_do(int32_t id) {
+    for (DoRecord* d = do_list; d; d = d->link)
+        if (d->id == id) return d;
+    return nullptr;
+}
+
+bool open_do(OpenBlockAt* at) {
+    DoRecord* d = innermost_open_do();
+    if (!d) return false;
+    *at = {d->line, d->offset, nullptr};
+    return true;
+}
+
+void free_do_list() {
+    while (do_list) {
+        DoRecord* next = do_list->link;
+        qfree(do_list);
+        do_list = next;
+    }
+    do_count = 0;
+}
+
+// -------------------------------------------------------------------- Repeat
+
+RepeatRecord* create_repeat() {
+    auto* r = new_record<RepeatRecord>();
+    if (!r) return nullptr;
+    r->line = line_counter;
+    r->offset = stmt_offset;
+    r->id = repeat_count++;
+    r->top_address = pcode_len;
+    r->link = repeat_list;
+    repeat_list = r;
+    return r;
+}
+
+RepeatRecord* innermost_open_repeat() {
+    for (RepeatRecord* r = repeat_list; r; r = r->link)
+        if (r->exit_address == 0) return r;
+    return nullptr;
+}
+
+RepeatRecord* find_repeat(int32_t id) {
+    for (RepeatRecord* r = repeat_list; r; r = r->link)
+        if (r->id == id) return r;
+    return nullptr;
+}
+
+bool open_repeat(OpenBlockAt* at) {
+    RepeatRecord* r = innermost_open_repeat();
+    if (!r) return false;
+    *at = {r->line, r->offset, nullptr};
+    return true;
+}
+
+void free_repeat_list() {
+    while (repeat_list) {
+        RepeatRecord* next = repeat_list->link;
+        qfree(repeat_list->left_text);
+        qfree(repeat_list);
+        repeat_list = next;
+    }
+    repeat_count = 0;
+}
+
+// -------------------------------------------------------- Switch, case stack
+
+SwitchRecord* create_switch(int16_t type) {
+    auto* s = new_record<SwitchRecord>();
+    if (!s) return nullptr;
+    s->line = line_counter;
+    s->offset = stmt_offset;
+    s->id = switch_count++;
+    s->type = type;
+    s->link = switch_list;
+    switch_list = s;
+    return s;
+}
+
+SwitchRecord* find_switch(int32_t id) {
+    for (SwitchRecord* s = switch_list; s; s = s->link)
+        if (s->id == id) return s;
+    return nullptr;
+}
+
+int32_t switch_end_address(int32_t id, int32_t fallback) {
+    SwitchRecord* s = find_switch(id);
+    return s ? s->end_address : fallback;
+}
+
+bool open_switch(OpenBlockAt* at) {
+    for (SwitchRecord* s = switch_list; s; s = s->link) {
+        if (!s->closed) {
+            *at = {s->line, s->offset, nullptr};
+            return true;
+        }
+    }
+    return false;
+}
+
+void free_switch_list() {
+    while (switch_list) {
+        SwitchRecord* next = switch_list->link;
+        qfree(switch_list->text);
+        qfree(switch_list);
+        switch_list = next;
+    }
+    switch_count = 0;
+}
+
+int push_case(int32_t switch_id) {
+    auto* c = new_record<CaseEntry>();
+    if (!c) return 1;
+    c->switch_id = switch_id;
+    c->link = case_stack;
+    case_stack = c;
+    return 0;
+}
+
+void pop_case() {
+    if (!case_stack) return;
+    CaseEntry* next = case_stack->link;
+    qfree(case_stack);
+    case_stack = next;
+}
+
+SwitchRecord* case_top() { return case_stack ? find_switch(case_stack->switch_id) : nullptr; }
+
+bool in_case_ok() {
+    SwitchRecord* s = case_top();
+    if (!s || s->closed) return true;
+    return s->in_case != 0;
+}
+
+void free_case_stack() {
+    while (case_stack) pop_case();
+}
+
+// ---------------------------------------------------- procedure bookkeeping
+
+bool undefined_procedure(OpenBlockAt* at) {
+    for (Procedure* p = procedures; p; p = p->link) {
+        if (p->undefined) {
+            *at = {p->line, p->offset, nullptr};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool procedure_without_end(OpenBlockAt* at) {
+    for (Procedure* p = procedures; p; p = p->link) {
+        if (!p->undefined && p->end_address == 0) {
+            *at = {p->line, p->offset, nullptr};
+            return true;
+        }
+    }
+    return false;
+}
+
+// -------------------------------------------------------- parameter names
+
+int set_param_name(int slot, const char* name, uint8_t type) {
+    if (slot < 0 || slot >= 10) return 1;
+    char* copy = qstrdup(name);
+    if (!copy) return 1;
+    qfree(param_names[slot].name);
+    param_names[slot].name = copy;
+    param_names[slot].type = type;
+    return 0;
+}
+
+void clear_param_names() {
+    for (ParamName& p : param_names) {
+        qfree(p.name);
+        p.name = nullptr;
+        p.type = 0;
+    }
+}
+
+// ------------------------------------------------------------ run-time hooks
+
+void reset_data_start() { data_start = -1; }
+
+// The sound driver's installed flag belongs to the sound group, which
+// clears it when a run ends; a compile starts with it clear already.
+void mark_sound_not_installed() {}
