@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kOutOfMemory = 3;
+constexpr int kOutOfRange = 12;
 
 // FileExist(name): 1 for a file that can be opened for reading, else 0.
 int s_fileexist(int32_t) {
@@ -79,6 +80,17 @@ int s_inport(int32_t number) {
     return 0;
 }
 
+// GetDriveInfo(drive): the type of the drive named by the text's first
+// letter: 0 none, 1 floppy, 2 fixed or other, 3 CD-ROM.
+int s_getdriveinfo(int32_t) {
+    unsigned char c = static_cast<unsigned char>(arg_text(0)[0]);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+    if (c < 'A' || c > 'Z') return kOutOfRange;
+    if (!drive_types_built) get_drive_types();
+    ret_int = drive_types[c - 'A' + 1];
+    return 0;
+}
+
 }  // namespace
 
 const SysprocBinding cmd_dos_bindings[] = {
@@ -94,5 +106,6 @@ const SysprocBinding cmd_dos_bindings[] = {
     {285, s_inport},
     {286, s_inport},
     {287, s_inport},
+    {424, s_getdriveinfo},
     {-1, nullptr},
 };

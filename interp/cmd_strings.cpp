@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "ctables.h"
 #include "dispatch.h"
 #include "driver.h"
 #include "pcode.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr int kOutOfMemory = 3;
 constexpr int kOutOfRange = 12;
+constexpr int kNotDimensioned = 46;
+constexpr int kSingleDimensionOnly = 65;
 
 // Make `ret_str` a counted copy of the `len` bytes at `bytes`; 0 or 3.
 int ret_bytes(const char* bytes, size_t len) {
@@ -213,6 +216,17 @@ int s_getarg(int32_t) {
     return ret_bytes(g_argv[i], std::strlen(g_argv[i]));
 }
 
+// DimTop(array, dimension): the highest index of that dimension. The
+// compiler passes the dimension in slot 0 and the array's id in slot 1.
+int s_dimtop(int32_t) {
+    Array* a = find_array_by_id(arg_int[1]);
+    if (!a || a->count == 0) return kNotDimensioned;
+    int32_t d = arg_int[0];
+    if (d < 1 || d > a->dims || d > 3) return kOutOfRange;
+    ret_int = a->size[d - 1] - 1;
+    return 0;
+}
+
 // Max(a, b) and Min(a, b).
 int s_max(int32_t) {
     ret_int = std::max(arg_int[0], arg_int[1]);
@@ -242,6 +256,26 @@ int s_sin(int32_t) {
 }
 int s_log(int32_t) {
     ret_int = fixed_apply(arg_int[0], [](double x) { return std::log(x); });
+    return 0;
+}
+
+// Sort array: ascending, in place. The order is the one a bubble sort that
+// exchanges neighbours only when the first is greater gives; that sort is
+// stable and the comparisons are a strict weak order, so a stable merge sort
+// yields exactly the same array in O(n log n). The compiler passes the
+// array's id in slot 0.
+int s_sort(int32_t) {
+    Array* a = find_array_by_id(arg_int[0]);
+    if (!a || a->count == 0) return kNotDimensioned;
+    if (a->dims > 1) return kSingleDimensionOnly;
+    size_t n = static_cast<size_t>(a->count);
+    if (a->type == kTypeString) {
+        if (!a->texts) return 0;
+        std::stable_sort(a->texts, a->texts + n,
+                         [](const char* x, const char* y) { return str_collate_gt(y, x) != 0; });
+    } else if (a->ints) {
+        std::stable_sort(a->ints, a->ints + n);
+    }
     return 0;
 }
 
@@ -278,6 +312,7 @@ const SysprocBinding cmd_strings_bindings[] = {
     {66, s_bin},
     {113, s_getmaxarg},
     {114, s_getarg},
+    {187, s_dimtop},
     {189, s_max},
     {190, s_min},
     {226, s_sqrt},
@@ -285,6 +320,7 @@ const SysprocBinding cmd_strings_bindings[] = {
     {228, s_tan},
     {229, s_sin},
     {230, s_log},
+    {232, s_sort},
     {236, s_getbit},
     {-1, nullptr},
 };

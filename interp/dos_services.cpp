@@ -105,3 +105,43 @@ int read_reg(int32_t n, int32_t* value) {
 }
 
 void int86_block(int32_t vector) { dpmi_simulate_real_mode_interrupt(vector & 0xFF, &regs_block); }
+
+uint8_t drive_types[kDriveTableSize];
+bool drive_types_built = false;
+
+void get_drive_types() {
+    // The CD-ROM extension's drive count (interrupt 2Fh, AX = 1500h, BX = 0).
+    DpmiRegs r{};
+    r.set_ax(0x1500);
+    r.set_bx(0);
+    dpmi_simulate_real_mode_interrupt(0x2F, &r);
+    bool have_cdrom = r.bx() != 0;
+    for (int drive = 1; drive <= 26; ++drive) {
+        drive_types[drive] = 0;
+        // Is the block device remote? An error says the drive does not exist.
+        r = DpmiRegs{};
+        r.set_ax(0x4409);
+        r.set_bl(static_cast<uint8_t>(drive));
+        dpmi_simulate_real_mode_interrupt(0x21, &r);
+        if (r.carry()) continue;
+        if (drive <= 2) {
+            // Floppy drives: the BIOS disk type (interrupt 13h, AH = 15h).
+            r = DpmiRegs{};
+            r.set_ah(0x15);
+            r.set_dl(static_cast<uint8_t>(drive - 1));
+            dpmi_simulate_real_mode_interrupt(0x13, &r);
+            if (!r.carry()) drive_types[drive] = 1;
+        } else {
+            drive_types[drive] = 2;
+            if (have_cdrom) {
+                // The CD-ROM extension's drive check (AX = 150Bh, CX = drive - 1).
+                r = DpmiRegs{};
+                r.set_ax(0x150B);
+                r.set_cx(static_cast<uint16_t>(drive - 1));
+                dpmi_simulate_real_mode_interrupt(0x2F, &r);
+                if (r.ax() != 0) drive_types[drive] = 3;
+            }
+        }
+    }
+    drive_types_built = true;
+}

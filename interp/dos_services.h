@@ -31,3 +31,13 @@ int set_reg(int32_t n, int32_t value);
 int read_reg(int32_t n, int32_t* value);
 // Issue real-mode software interrupt `vector` with the register block.
 void int86_block(int32_t vector);
+
+// The drive table: entry 1 to 26 for drives A to Z, each 0 none, 1 floppy,
+// 2 fixed or other, 3 CD-ROM; entry 0 is unused. Built once per run.
+inline constexpr int kDriveTableSize = 27;
+extern uint8_t drive_types[kDriveTableSize];
+extern bool drive_types_built;
+// Probe every drive through the CD-ROM extension, DOS and the BIOS, fill
+// `drive_types` and mark it built.
+void get_drive_types();
+

@@ -20,7 +20,7 @@ namespace {
 enum : int32_t {
     cSetReg = 21, cReadReg = 22, cInt86 = 23, cFree = 35,
     cOutPortByte = 282, cOutPortWord = 283, cOutPortLong = 284,
-    cInPortByte = 285, cInPortWord = 286, cInPortLong = 287,
+    cInPortByte = 285, cInPortWord = 286, cInPortLong = 287, cGetDriveInfo = 424,
 };
 
 struct MachineTest : cmdtest::CommandTest {
@@ -33,6 +33,8 @@ struct MachineTest : cmdtest::CommandTest {
         CommandTest::TearDown();
         realmode_set_service(0x60, nullptr);
         arena_set_limit(0);
+        vpc_reset(vpc_test_config());  // the machine's own drive probes back
+        drive_types_built = false;
     }
     int32_t reg(int32_t n) {
         EXPECT_EQ(call(cReadReg, {n}), 0);
@@ -161,6 +163,54 @@ TEST_F(MachineTest, FreeIsTheHostsFreePagesInBytes) {
     arena_set_limit(0);
     ASSERT_EQ(call(cFree, {}), 0);
     EXPECT_GT(ret_int, 0);
+}
+
+// A machine with floppy A:, no B:, fixed C:, CD-ROM E: and nothing else, as
+// the CD-ROM extension, DOS and the BIOS answer the drive probes.
+int probes = 0;
+bool fake_multiplex(DpmiRegs& r) {
+    ++probes;
+    if (r.ax() == 0x1500) {
+        r.set_bx(1);
+        return true;
+    }
+    if (r.ax() == 0x150B) {
+        r.set_ax(r.cx() == 4 ? 0x5AD8 : 0);
+        return true;
+    }
+    return false;
+}
+bool fake_dos(DpmiRegs& r) {
+    if (r.ax() != 0x4409) return false;
+    bool exists = r.bl() == 1 || r.bl() == 2 || r.bl() == 3 || r.bl() == 5;
+    r.set_carry(!exists);
+    r.set_dx(0);
+    return true;
+}
+bool fake_disk_bios(DpmiRegs& r) {
+    if (r.ah() != 0x15) return false;
+    r.set_carry(r.dl() != 0);  // only the first floppy drive answers
+    r.set_ah(r.dl() == 0 ? 1 : 0);
+    return true;
+}
+
+TEST_F(MachineTest, DriveTypesComeFromTheProbes) {
+    realmode_set_service(0x2F, fake_multiplex);
+    realmode_set_service(0x21, fake_dos);
+    realmode_set_service(0x13, fake_disk_bios);
+    drive_types_built = false;
+    probes = 0;
+    struct {
+        const char* drive;
+        int32_t status, type;
+    } cases[] = {{"A", 0, 1}, {"b:", 0, 0}, {"C:\\GAMES", 0, 2}, {"d", 0, 0}, {"E", 0, 3},
+                 {"z", 0, 0}, {"1", 12, 0}, {"", 12, 0}, {"@", 12, 0}, {"\xC1", 12, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(call(cGetDriveInfo, {c.drive}), c.status) << c.drive;
+        EXPECT_EQ(ret_int, c.type) << c.drive;
+    }
+    EXPECT_TRUE(drive_types_built);
+    EXPECT_EQ(probes, 3);  // the table was built once: the count, C: and E:
 }
 
 }  // namespace
