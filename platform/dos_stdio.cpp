@@ -1,10 +1,13 @@
-// Standard output of the DOS program.
+// Standard output of the DOS program: through DOS's console device onto the
+// text screen at the cursor, and from there to the console backend.
 #include "dos_stdio.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "conio.h"
 
 int dos_printf(const char* fmt, ...) {
     va_list ap;
@@ -29,8 +32,8 @@ int dos_printf(const char* fmt, ...) {
     return n;
 }
 
-void dos_write_stdout(const char* text, size_t len) { std::fwrite(text, 1, len, stdout); }
+void dos_write_stdout(const char* text, size_t len) { console_write_stdout(text, len); }
 
 void dos_puts_stdout(const char* text) { dos_write_stdout(text, std::strlen(text)); }
 
-void dos_flush_stdout() { std::fflush(stdout); }
+void dos_flush_stdout() { console_flush(); }

@@ -27,6 +27,11 @@ bool extender_ctrl_break_pending() { return ctrl_break_flag != 0; }
 
 void extender_raise_ctrl_break() { ctrl_break_flag = 1; }
 
+void extender_ctrl_break_key() {
+    if (recording) ctrl_break_flag = 1;
+    else std::raise(SIGINT);
+}
+
 void fpu_mask_all_exceptions() {
     // Host floating point does not trap by default; make sure no earlier
     // code enabled traps, so that reals never raise a signal.

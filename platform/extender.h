@@ -11,5 +11,8 @@ bool extender_take_ctrl_break();
 bool extender_ctrl_break_pending();
 // Set the flag, as the keyboard does on Ctrl+Break (input scripts and tests use it).
 void extender_raise_ctrl_break();
+// The keyboard's Ctrl+Break: recorded in the flag while recording is on;
+// otherwise the program ends as DOS ends it (the interrupt signal).
+void extender_ctrl_break_key();
 // Mask all six floating-point exceptions so that real arithmetic never traps.
 void fpu_mask_all_exceptions();

@@ -1,10 +1,64 @@
-// The devices of this virtual PC, reset in dependency order.
+// The devices and services of this virtual PC, reset and attached in
+// dependency order: the keyboard path (controller, BIOS, input sources),
+// the text screen and its backend, mouse, game port, printer, video BIOS,
+// drives and DOS.
 #include "machine.h"
 
-void machine_reset_devices(const VpcConfig&) {}
+#include <cstdlib>
 
-void machine_idle_backends() {}
+#include "bios_keyboard.h"
+#include "bios_video.h"
+#include "console_backend.h"
+#include "dos_services.h"
+#include "gameport.h"
+#include "input.h"
+#include "kbc.h"
+#include "mouse.h"
+#include "printer.h"
 
-bool machine_input_dry() { return true; }
+void conio_reset();
 
-void machine_shutdown_devices() {}
+namespace {
+
+// At the end of the program: show the last screen, restore the terminal.
+void at_exit() { machine_shutdown_devices(); }
+
+}  // namespace
+
+void machine_reset_devices(const VpcConfig& config) {
+    kbc_reset();
+    kbc_attach();
+    bios_keyboard_reset();
+    bios_keyboard_attach();
+    conio_reset();
+    bios_video_attach();
+    console_reset(config);
+    mouse_reset(config.mouse_present);
+    mouse_attach();
+    gameport_reset(config.joystick_present);
+    gameport_attach();
+    printer_reset(config.printer_file, config.printer_status);
+    printer_attach();
+    dos_services_reset(config);
+    dos_services_attach();
+    input_reset(config);
+    static bool registered = false;
+    if (!registered) {
+        std::atexit(&at_exit);
+        registered = true;
+    }
+}
+
+void machine_idle_backends() {
+    input_note_interest();
+    input_poll_host();
+    console_show();
+}
+
+bool machine_input_dry() { return input_dry(); }
+
+void machine_shutdown_devices() {
+    console_shutdown();
+    printer_shutdown();
+    input_shutdown();
+}

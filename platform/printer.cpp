@@ -1,0 +1,69 @@
+// Interrupt 17h over a status byte and an output file.
+#include "printer.h"
+
+#include <cstdio>
+
+#include "dpmi.h"
+
+namespace {
+
+struct Printer {
+    uint8_t status = 0x90;
+    std::string file;
+    FILE* out = nullptr;
+    std::string printed;
+};
+
+Printer& pr() {
+    static Printer* p = new Printer();
+    return *p;
+}
+
+// Print one character when the printer can take it.
+void print_char(uint8_t c) {
+    Printer& p = pr();
+    if (p.status & 0x29) return;  // paper out, I/O error or time-out
+    p.printed.push_back(static_cast<char>(c));
+    if (!p.file.empty() && !p.out) p.out = std::fopen(p.file.c_str(), "wb");
+    if (p.out) std::fputc(c, p.out);
+}
+
+bool int17(DpmiRegs& r) {
+    if (r.dx() > 2) return false;
+    switch (r.ah()) {
+        case 0x00:
+            print_char(r.al());
+            break;
+        case 0x01:
+        case 0x02:
+            break;
+        default:
+            return false;
+    }
+    r.set_ah(pr().status);
+    return true;
+}
+
+}  // namespace
+
+void printer_set_status(uint8_t status) { pr().status = status; }
+uint8_t printer_status() { return pr().status; }
+const std::string& printer_output() { return pr().printed; }
+
+void printer_reset(const std::string& file, uint8_t status) {
+    printer_shutdown();
+    Printer& p = pr();
+    p.file = file;
+    p.status = status;
+    p.printed.clear();
+}
+
+void printer_attach() { realmode_set_service(0x17, &int17); }
+
+void printer_shutdown() {
+    Printer& p = pr();
+    if (p.out) {
+        std::fclose(p.out);
+        p.out = nullptr;
+    }
+}
