@@ -5,10 +5,13 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "conio.h"
+#include "port_bus.h"
 #include "terminal.h"
 
 namespace {
@@ -18,6 +21,8 @@ struct Backend {
     std::string* capture = nullptr;
     std::string dump_path;
     bool dirty = false;
+    uint64_t last_render_ms = 0;
+    std::string port_log_path;
 };
 
 Backend& be() {
@@ -46,6 +51,11 @@ void console_emit(const char* text, size_t len) {
         if (len > start) std::fwrite(text + start, 1, len - start, stdout);
     } else if (b.out == ConsoleOutput::Terminal) {
         b.dirty = true;
+        // A program that prints without ever waiting still shows its output.
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        uint64_t now = uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+        if (now - b.last_render_ms >= 40) console_show();
     }
 }
 
@@ -61,6 +71,9 @@ void console_show() {
         terminal_render(reinterpret_cast<const uint8_t*>(cells.data()), cols, rows, text_screen_cursor_x() - 1,
                         text_screen_cursor_y() - 1, text_screen_cursor_type() != _NOCURSOR);
         b.dirty = false;
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        b.last_render_ms = uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
     }
 }
 
@@ -71,6 +84,8 @@ void console_reset(const VpcConfig& config) {
     b.out = config.console;
     if (b.out == ConsoleOutput::Auto) b.out = isatty(1) ? ConsoleOutput::Terminal : ConsoleOutput::Transcript;
     b.dump_path = config.screen_dump;
+    b.port_log_path = config.port_log;
+    if (!b.port_log_path.empty()) port_log_enable(true);
     b.dirty = false;
     terminal_invalidate();
 }
@@ -82,6 +97,14 @@ void console_shutdown() {
         terminal_finish();
     }
     std::fflush(stdout);
+    if (!b.port_log_path.empty()) {
+        if (FILE* f = std::fopen(b.port_log_path.c_str(), "wb")) {
+            for (const PortLogEntry& e : port_log())
+                std::fprintf(f, "%s%c %04X %0*X\n", e.write ? "out" : "in", "bwxl"[e.width == 1 ? 0 : e.width == 2 ? 1 : 3],
+                             e.port, e.width * 2, e.value);
+            std::fclose(f);
+        }
+    }
     if (!b.dump_path.empty()) {
         if (FILE* f = std::fopen(b.dump_path.c_str(), "wb")) {
             std::string d = console_dump();

@@ -63,7 +63,9 @@ bool terminal_enter_raw() {
     if (t.raw) return true;
     if (!isatty(0) || tcgetattr(0, &t.saved) != 0) return false;
     termios r = t.saved;
-    r.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    // ISIG stays on: Ctrl+C raises the interrupt signal, which the extender
+    // records as Ctrl+Break even while the program never reads the keyboard.
+    r.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
     r.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | ISTRIP));
     r.c_cc[VMIN] = 0;
     r.c_cc[VTIME] = 0;
