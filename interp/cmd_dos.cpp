@@ -6,11 +6,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "alloc.h"
 #include "dispatch.h"
 #include "dos_services.h"
 #include "platform/dos_file.h"
+#include "platform/dos_services.h"
 #include "platform/dpmi.h"
 #include "platform/port_bus.h"
 
@@ -18,6 +20,14 @@ namespace {
 
 constexpr int kOutOfMemory = 3;
 constexpr int kOutOfRange = 12;
+constexpr int kDirectoryError = 19;
+constexpr int kFileNotFound = 21;
+constexpr int kFilenameExists = 22;
+constexpr int kFileError = 23;
+constexpr int kFindFirstNotCalled = 24;
+
+// GetDir returns at most this many characters of the current directory.
+constexpr size_t kGetDirMax = 80;
 
 // FileExist(name): 1 for a file that can be opened for reading, else 0.
 int s_fileexist(int32_t) {
@@ -27,6 +37,220 @@ int s_fileexist(int32_t) {
 
 // GetFileName$(path): the part after the last ':', '\' or '/'.
 int s_getfilename(int32_t) { return set_ret_str(dos_file_name_part(arg_text(0))) ? kOutOfMemory : 0; }
+
+// Exec(command line): runs it through the command processor; its exit status.
+int s_exec(int32_t) {
+    ret_int = dos_system(arg_text(0));
+    return 0;
+}
+
+// GetDir$: the current directory, at most 80 characters, with '/' turned
+// into '\' and letters upper-cased. A longer path is cut, never overrun.
+int s_getdir(int32_t) {
+    std::string dir = dos_getcwd();
+    if (dir.size() > kGetDirMax) dir.resize(kGetDirMax);
+    for (char& c : dir) {
+        if (c == '/') c = '\\';
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    return set_ret_str(dir.c_str()) ? kOutOfMemory : 0;
+}
+
+// SetDir, MkDir and KillDir path: change, create or remove a directory.
+int s_setdir(int32_t) { return dos_chdir(arg_text(0)) == 0 ? 0 : kDirectoryError; }
+int s_mkdir(int32_t) { return dos_mkdir(arg_text(0)) == 0 ? 0 : kDirectoryError; }
+int s_killdir(int32_t) { return dos_rmdir(arg_text(0)) == 0 ? 0 : kDirectoryError; }
+
+// Rename old To new: the old file must exist and the new name must not
+// (neither as a file nor as a directory, so nothing is ever replaced).
+int s_rename(int32_t) {
+    if (!fileexist(arg_text(0))) return kFileNotFound;
+    if (dos_exists(arg_text(1))) return kFilenameExists;
+    if (dos_rename(arg_text(0), arg_text(1)) != 0) return kFileNotFound;
+    return 0;
+}
+
+// GetAttrib(name): the file's DOS attribute bits.
+int s_getattrib(int32_t) {
+    if (!fileexist(arg_text(0))) return kFileNotFound;
+    int attrib = dos_get_attributes(arg_text(0));
+    if (attrib < 0) return kFileError;
+    ret_int = attrib;
+    return 0;
+}
+
+// SetAttrib name, attributes: sets the file's DOS attribute bits.
+int s_setattrib(int32_t) {
+    if (!fileexist(arg_text(0))) return kFileNotFound;
+    if (dos_set_attributes(arg_text(0), static_cast<uint8_t>(arg_int[1])) != 0) return kFileError;
+    return 0;
+}
+
+// Kill name: deletes a file. A directory is no file, so it is never removed.
+int s_kill(int32_t) {
+    if (!fileexist(arg_text(0))) return kFileNotFound;
+    if (dos_unlink(arg_text(0)) != 0) return kFileError;
+    return 0;
+}
+
+// The find state: the DOS find record, the attributes asked for, whether
+// FindFirst was called in this run, and whether the search can go on.
+DosFindData find_data{};
+int32_t find_first_attrib = 0;
+bool findfirst_called = false;
+bool find_going = false;
+
+// Step the search (the first step already made, with result `found`) until
+// an entry whose attribute byte is the one wanted, or archive alone when 0
+// was wanted; its name is the result, or the empty string at the end.
+int find_accepted(int found) {
+    while (found == 0) {
+        int a = find_data.attrib;
+        if (a == find_first_attrib || (find_first_attrib == 0 && a == kAttrArchive)) {
+            find_data.name[sizeof find_data.name - 1] = 0;
+            return set_ret_str(find_data.name) ? kOutOfMemory : 0;
+        }
+        found = dos_findnext(&find_data);
+    }
+    find_going = false;
+    return set_ret_str("") ? kOutOfMemory : 0;
+}
+
+// FindFirst$(pattern, attributes): the first entry accepted.
+int s_findfirst(int32_t) {
+    find_first_attrib = arg_int[1];
+    findfirst_called = true;
+    find_data = DosFindData{};
+    int found = dos_findfirst(arg_text(0), arg_int[1], &find_data);
+    find_going = found == 0;
+    return find_accepted(found);
+}
+
+// FindNext$: the next entry accepted in the search FindFirst started.
+int s_findnext(int32_t) {
+    if (!findfirst_called) return kFindFirstNotCalled;
+    if (!find_going) return set_ret_str("") ? kOutOfMemory : 0;
+    return find_accepted(dos_findnext(&find_data));
+}
+
+// A byte count as a program's integer, clamped to the 32-bit range.
+int32_t clamp_to_int32(uint64_t v) { return v > uint64_t(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(v); }
+
+// Dfree: free bytes of the current drive, -1 when the query fails.
+int s_dfree(int32_t) {
+    DosDiskFree d{};
+    if (!dos_getdfree(0, &d) || d.sectors_per_cluster == 65535) {
+        ret_int = -1;
+        return 0;
+    }
+    ret_int = clamp_to_int32(uint64_t(d.available_clusters) * d.bytes_per_sector * d.sectors_per_cluster);
+    return 0;
+}
+
+// GetDrive$: the current drive's letter.
+int s_getdrive(int32_t) {
+    char letter[2] = {static_cast<char>('A' + dos_getdrive() - 1), 0};
+    return set_ret_str(letter) ? kOutOfMemory : 0;
+}
+
+// SetDrive(drive): makes the drive named by the text's first letter current;
+// the number of drives DOS reports.
+int s_setdrive(int32_t) {
+    unsigned char c = static_cast<unsigned char>(arg_text(0)[0]);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+    ret_int = (c >= 'A' && c <= 'Z') ? dos_setdrive(c - 'A' + 1) : dos_drive_count();
+    return 0;
+}
+
+// GetTime(part): 0 hours, 1 minutes, 2 seconds, 3 hundredths.
+int s_gettime(int32_t) {
+    DosTime t{};
+    dos_gettime(&t);
+    switch (arg_int[0]) {
+        case 0: ret_int = t.hour; break;
+        case 1: ret_int = t.minute; break;
+        case 2: ret_int = t.second; break;
+        case 3: ret_int = t.hundredths; break;
+        default: return kOutOfRange;
+    }
+    return 0;
+}
+
+// GetDate(part): 0 year, 1 month, 2 day.
+int s_getdate(int32_t) {
+    DosDate d{};
+    dos_getdate(&d);
+    switch (arg_int[0]) {
+        case 0: ret_int = d.year; break;
+        case 1: ret_int = d.month; break;
+        case 2: ret_int = d.day; break;
+        default: return kOutOfRange;
+    }
+    return 0;
+}
+
+// SetTime part, value: replaces one part of the current time by the value's
+// low byte and sets the time.
+int s_settime(int32_t) {
+    DosTime t{};
+    dos_gettime(&t);
+    int v = arg_int[1] & 0xFF;
+    switch (arg_int[0]) {
+        case 0: t.hour = v; break;
+        case 1: t.minute = v; break;
+        case 2: t.second = v; break;
+        case 3: t.hundredths = v; break;
+        default: return kOutOfRange;
+    }
+    dos_settime(&t);
+    return 0;
+}
+
+// SetDate part, value: as SetTime for the date; the year takes 16 bits.
+int s_setdate(int32_t) {
+    DosDate d{};
+    dos_getdate(&d);
+    switch (arg_int[0]) {
+        case 0: d.year = arg_int[1] & 0xFFFF; break;
+        case 1: d.month = arg_int[1] & 0xFF; break;
+        case 2: d.day = arg_int[1] & 0xFF; break;
+        default: return kOutOfRange;
+    }
+    dos_setdate(&d);
+    return 0;
+}
+
+// Date$: "DD-MM-YYYY".
+int s_date(int32_t) {
+    DosDate d{};
+    dos_getdate(&d);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2d-%.2d-%.4d", d.day, d.month, d.year);
+    return set_ret_str(buf) ? kOutOfMemory : 0;
+}
+
+// Time$: "HH:MM:SS".
+int s_time(int32_t) {
+    DosTime t{};
+    dos_gettime(&t);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2d:%.2d:%.2d", t.hour, t.minute, t.second);
+    return set_ret_str(buf) ? kOutOfMemory : 0;
+}
+
+// Timer: hours x minutes x seconds x hundredths of the current time.
+int s_timer(int32_t) {
+    DosTime t{};
+    dos_gettime(&t);
+    ret_int = t.hour * t.minute * t.second * t.hundredths;
+    return 0;
+}
+
+// Sleep milliseconds: the plain delay, with no polling.
+int s_sleep(int32_t) {
+    if (arg_int[0] > 0) dos_delay(static_cast<unsigned>(arg_int[0]));
+    return 0;
+}
 
 // SetReg register, value: stores the value in the register block.
 int s_setreg(int32_t) { return set_reg(arg_int[0], arg_int[1]); }
@@ -97,7 +321,29 @@ const SysprocBinding cmd_dos_bindings[] = {
     {21, s_setreg},
     {22, s_readreg},
     {23, s_int86},
+    {27, s_exec},
+    {28, s_getdir},
+    {29, s_setdir},
+    {30, s_mkdir},
     {35, s_free},
+    {36, s_dfree},
+    {37, s_rename},
+    {38, s_getattrib},
+    {39, s_setattrib},
+    {40, s_gettime},
+    {41, s_getdate},
+    {42, s_settime},
+    {43, s_setdate},
+    {44, s_date},
+    {45, s_time},
+    {48, s_kill},
+    {49, s_getdrive},
+    {50, s_setdrive},
+    {51, s_findfirst},
+    {52, s_findnext},
+    {56, s_sleep},
+    {65, s_killdir},
+    {79, s_timer},
     {233, s_fileexist},
     {261, s_getfilename},
     {282, s_outport},

@@ -1,0 +1,2 @@
+# Unit tests of the string, number, file, DOS and machine commands.
+qel_add_gtest(test_commands_dos commands_dos_test.cpp LIBS qel_interp)
