@@ -287,6 +287,14 @@ int s_getbit(int32_t) {
     return 0;
 }
 
+// SetPercission decimals: 1 to 8 decimals for the reals computed from now on.
+int s_setpercission(int32_t) {
+    if (arg_int[0] < 1 || arg_int[0] > 8) return kOutOfRange;
+    fixed_decimals = arg_int[0];
+    set_fixed_scale();
+    return 0;
+}
+
 }  // namespace
 
 const SysprocBinding cmd_strings_bindings[] = {
@@ -320,6 +328,7 @@ const SysprocBinding cmd_strings_bindings[] = {
     {228, s_tan},
     {229, s_sin},
     {230, s_log},
+    {231, s_setpercission},
     {232, s_sort},
     {236, s_getbit},
     {-1, nullptr},

@@ -71,6 +71,8 @@ extern int32_t pcode_offset;
 // The fixed-point scale: 10 to the power of `fixed_decimals` (1 to 8, default 6).
 extern int32_t fixed_scale;
 extern int32_t fixed_decimals;
+// fixed_scale = 10 to the power of fixed_decimals; returns the decimals.
+int32_t set_fixed_scale();
 
 // Create the buffer (capacity 1000) or enlarge it by 1000; 0, or 1 when out
 // of memory (the buffer is then gone).

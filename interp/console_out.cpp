@@ -1,0 +1,206 @@
+// Console output: the print opcode for the text screen, the graphics screen,
+// the printer and the file channels; fixed-point numbers as text; the
+// graphics-mode text printer; the mouse-moved test; the run-time defaults
+// that every run start applies; and the graphics-mode ticks of the poll.
+#include <cstdio>
+#include <cstring>
+
+#include "../platform/dos_stdio.h"
+#include "console.h"
+#include "engine.h"
+#include "engine_internal.h"
+#include "files.h"
+#include "pcode.h"
+#include "runtime/modes.h"
+#include "runtime_stubs.h"
+
+void console_write(const char* text, size_t len) { dos_write_stdout(text, len); }
+
+void console_newline() { dos_write_stdout("\n", 1); }
+
+void fixed_to_text(int32_t value, char* buf, size_t size) {
+    const int32_t d = fixed_decimals;
+    if (size == 0) return;
+    buf[0] = '\0';
+    if (d < 1 || d > 9) return;
+    int64_t s = 1;
+    for (int32_t i = 0; i < d; ++i) s *= 10;
+    const int64_t q = static_cast<int64_t>(value) / s;
+    int64_t f = static_cast<int64_t>(value) - q * s;
+    if (f < 0) f = -f;
+    const char* sign = (value < 0 && q == 0) ? "-" : "";
+    std::snprintf(buf, size, "%s%lld.%.*lld", sign, static_cast<long long>(q), static_cast<int>(d),
+                  static_cast<long long>(f));
+    // Cut trailing zeros, keeping one digit after the point.
+    size_t n = std::strlen(buf);
+    while (n > 0 && buf[n - 1] == '0' && buf[n - 2] != '.') --n;
+    buf[n] = '\0';
+}
+
+void g_printstr(const char* text) {
+    if (!text) return;
+    int32_t line_start = g_cursx;
+    for (const char* p = text; *p; ++p) {
+        const uint8_t ch = static_cast<uint8_t>(*p);
+        if (shadow_on) qelg_print_char(g_cursx + 1, g_cursy + 1, ch, g_shadowcol);
+        if (bold_on) qelg_print_char(g_cursx + 1, g_cursy, ch, g_inkcol);
+        g_cursx += qelg_print_char(g_cursx, g_cursy, ch, g_inkcol);
+        if (under_on) qel_line(line_start, g_cursy + g_charh - 1, g_cursx - 1, g_cursy + g_charh - 1, g_inkcol);
+        if (g_cursx + g_charw - 1 > g_winx2) {
+            g_cursx = g_winx;
+            g_cursy += g_charh;
+            line_start = g_cursx;
+            if (text_clip) break;
+        }
+    }
+    if (autoupdate) {
+        screen_dirty = 1;
+        if (update_count < 2400) update_count = 2400;
+    }
+}
+
+void g_printchar(int32_t ch) {
+    const char text[2] = {static_cast<char>(ch), '\0'};
+    g_printstr(text);
+}
+
+int s_lprint_s(const char* text) {
+    if (!text) return 0;
+    for (const char* p = text; *p; ++p) {
+        int32_t st = print_er(1, 0);
+        if (st & 32) return 71;
+        if (st & (1 | 8)) return 72;
+        st = print_er(2, static_cast<uint8_t>(*p));
+        if (st & 32) return 71;
+        if (st & (1 | 8)) return 72;
+    }
+    return 0;
+}
+
+int32_t s_MouseMoved() {
+    static int32_t last_x = -1, last_y = -1;
+    int32_t x = 0, y = 0;
+    read_mouse_position(&x, &y);
+    if (x == last_x && y == last_y) return 0;
+    last_x = x;
+    last_y = y;
+    screen_dirty = 1;
+    if (update_count < 2400) update_count = 2400;
+    return 1;
+}
+
+namespace {
+
+// Write a text to the selected file channel; 13 when it is not open, 14 when the write fails.
+int file_write(const char* text, size_t len) {
+    if (!cur_file || !cur_file->file) return 13;
+    if (len && std::fwrite(text, 1, len, cur_file->file) != len) return 14;
+    return 0;
+}
+
+// Send one printed item to its destination.
+int print_text(bool to_file, bool to_printer, const char* text) {
+    const size_t len = std::strlen(text);
+    if (to_file) return file_write(text, len);
+    if (to_printer) return s_lprint_s(text);
+    if (curmode >= 3) {
+        g_printstr(text);
+        return 0;
+    }
+    console_write(text, len);
+    return 0;
+}
+
+}  // namespace
+
+int print_op(uint8_t dest, uint8_t item) {
+    int status = 0;
+    const bool to_file = dest == 'a';
+    const bool to_printer = !to_file && printer_on;
+    switch (item) {
+        case 'a':
+            if (!file_file(acc)) status = 12;
+            break;
+        case 'b':
+            if (to_file || to_printer || curmode < 3) {
+                // On the text screen the cursor moves 7 columns right.
+                status = print_text(to_file, to_printer, (to_file || to_printer) ? "\t" : "       ");
+            } else {
+                const int32_t old = g_cursx;
+                g_cursx += 7 * g_charw;
+                if (old + 8 * g_charw > g_winx2) {
+                    g_cursx = g_winx;
+                    g_cursy += g_charh;
+                }
+            }
+            break;
+        case 'c':
+            if (to_file) {
+                status = file_write("\n", 1);
+            } else if (to_printer) {
+                status = s_lprint_s("\n");
+            } else if (curmode >= 3) {
+                g_cursx = g_winx;
+                g_cursy += g_charh;
+            } else {
+                console_newline();
+            }
+            break;
+        case 'd': {
+            char text[40];
+            if (fixed_mode)
+                fixed_to_text(acc, text, sizeof text);
+            else
+                std::snprintf(text, sizeof text, "%d", static_cast<int>(acc));
+            status = print_text(to_file, to_printer, text);
+            break;
+        }
+        case 'i':
+            if (str_acc) status = print_text(to_file, to_printer, str_acc);
+            break;
+        default: status = 1; break;
+    }
+    clear_accumulators();
+    return status;
+}
+
+void run_time_defaults(bool reset_palette, bool reset_cycling) {
+    text_clip = 0;
+    twin_x1 = 1;
+    twin_y1 = 1;
+    twin_x2 = 80;
+    twin_y2 = 25;
+    curs_type = 2;
+    if (curmode >= 3) x_set_text_mode();
+    curmode = 1;
+    t_ink = 7;
+    t_paper = 0;
+    reset_screen_state();
+    fixed_decimals = 6;
+    set_fixed_scale();
+    update_count = 0;
+    update_every = 2500;
+    screen_dirty = 0;
+    update_out_mem = 0;
+    arg_count = 0;
+    default_freq = 11000;
+    if (reset_cycling) {
+        our_little_cycle = 0;
+        cycle_counter = 0;
+        our_little_cycle_de = 0;
+        our_little_cycle_st = 0;
+        our_little_cycle_ed = 0;
+    }
+    if (reset_palette) std::memcpy(our_pal, default_palette, sizeof our_pal);
+    if (keyboard_installed) remove_keyboard();
+}
+
+void graphics_poll() {
+    if (autoupdate && screen_dirty && ++update_count > update_every) {
+        screen_dirty = 0;
+        update_count = 0;
+        updatescreen();
+    }
+    if (our_little_cycle > 0) check_cycle_update();
+    if (autoupdate && mouseavail && mousevis) s_MouseMoved();
+}

@@ -1,0 +1,1025 @@
+// The p-code engine's run: set-up of every run-time table, the fetch-and-
+// execute loop (one flat switch over the opcodes), the poll after every
+// instruction (Ctrl+Break, memory, Td errors, division by zero, the error and
+// break handlers, the graphics-mode ticks), and the tear-down that frees
+// everything the run created and returns the machine to a sane state.
+#include <cmath>
+#include <cstring>
+
+#include "../platform/arena.h"
+#include "../platform/extender.h"
+#include "alloc.h"
+#include "driver.h"
+#include "engine.h"
+#include "engine_internal.h"
+#include "files.h"
+#include "pcode.h"
+#include "report.h"
+#include "run_hooks.h"
+#include "runtime/modes.h"
+#include "runtime_stubs.h"
+
+uint8_t breakon = 1;
+uint8_t hadctrlbreak = 0;
+bool printer_on = false;
+int32_t previous_mode = 1;
+float sin_table[720];
+float cos_table[720];
+
+namespace {
+
+// A handler set by 'j': kind 0 none, 'G' jump, 'g' call, 'c' continue.
+struct Handler {
+    uint8_t kind;
+    int32_t target;
+};
+Handler err_handler = {0, 0};
+Handler brk_handler = {0, 0};
+
+// The position of the next DATA item.
+int32_t data_pos = 0;
+bool data_set = false;
+
+// Zero bytes kept after the p-code so that operand reads stop inside the block.
+constexpr int32_t kPcodePadding = 16;
+
+// ---- Small helpers ---------------------------------------------------------------
+
+// The numeric variable slot of scope digit S and number n, or none.
+inline int32_t* num_var(uint8_t scope, int32_t n) {
+    if (scope == '1') return static_cast<uint32_t>(n) < static_cast<uint32_t>(gnum_size) ? &gnum[n] : nullptr;
+    return static_cast<uint32_t>(n) < static_cast<uint32_t>(lnum_size) ? &lnum[n] : nullptr;
+}
+
+// The string variable slot of scope digit S and number n, or none.
+inline char** str_var(uint8_t scope, int32_t n) {
+    if (scope == '1') return static_cast<uint32_t>(n) < static_cast<uint32_t>(gstr_size) ? &gstr[n] : nullptr;
+    return static_cast<uint32_t>(n) < static_cast<uint32_t>(lstr_size) ? &lstr[n] : nullptr;
+}
+
+// Set system variable k (0 Err_No, 1 Err_Ln, 2 MaxBank, 3 PcodeBase, 4 Var_Base).
+inline void set_sysvar(int k, int32_t v) {
+    int32_t i = sysvar_index + k;
+    if (sysvar_index >= 0 && i < gnum_size) gnum[i] = v;
+}
+
+// MaxBank, PcodeBase and Var_Base as a run (and Clear) sets them.
+void set_run_sysvars() {
+    set_sysvar(2, max_mem_bank);
+    set_sysvar(3, static_cast<int32_t>(arena_addr(pcode_buf)));
+    set_sysvar(4, static_cast<int32_t>(arena_addr(lnum)));
+}
+
+// The address of label n (the end of the p-code for an unknown one).
+inline int32_t label_address(int32_t n) {
+    return static_cast<uint32_t>(n) < static_cast<uint32_t>(rt.label_n) ? rt.label_addr[n] : pcode_len;
+}
+
+template <typename T>
+inline T* by_id(T** table, int32_t n, int32_t id) {
+    return static_cast<uint32_t>(id) < static_cast<uint32_t>(n) ? table[id] : nullptr;
+}
+
+// Step over 'L' and 'O' markers at p without taking their numbers.
+inline int32_t past_markers(const uint8_t* code, int32_t p) {
+    while (code[p] == op_line || code[p] == op_stmt) {
+        ++p;
+        read_num(code, p);
+    }
+    return p;
+}
+
+// Step over 'L' and 'O' markers at pc, taking their numbers as line and offset.
+inline void take_markers(const uint8_t* code, int32_t& pc) {
+    while (code[pc] == op_line || code[pc] == op_stmt) {
+        const uint8_t m = code[pc++];
+        const int32_t n = read_num(code, pc);
+        if (m == op_line) {
+            pcode_line = n;
+            pcode_offset = 0;
+        } else {
+            pcode_offset = n;
+        }
+    }
+}
+
+// A numeric comparison by its code (1 = 2 < 3 > 4 <= 5 >= 6 <>; others =).
+inline bool compare_numbers(int32_t a, int32_t b, uint8_t code) {
+    switch (code) {
+        case '2': return a < b;
+        case '3': return a > b;
+        case '4': return a <= b;
+        case '5': return a >= b;
+        case '6': return a != b;
+        default: return a == b;
+    }
+}
+
+// ---- If -------------------------------------------------------------------------------
+
+// A condition failed: skip to the next condition after an Or, to the else-
+// branch, or past the end of the If.
+void if_false_scan(const uint8_t* code, int32_t& pc) {
+    int32_t nest = 0;
+    bool cond_done = false;
+    for (;;) {
+        const uint8_t c = code[pc];
+        if (c == op_end) return;
+        ++pc;
+        switch (c) {
+            case op_if_mark: ++nest; break;
+            case op_cond_end:
+                if (nest == 0) cond_done = true;
+                break;
+            case op_numtest:
+            case op_strtest:
+                if (!cond_done) {
+                    const uint8_t link = code[pc + 1];
+                    pc += 2;
+                    if (link == '1') return;
+                }
+                break;
+            case op_branch_end:
+                if (nest == 0) {
+                    take_markers(code, pc);
+                    if (code[pc] == op_else) ++pc;
+                    return;
+                }
+                if (code[past_markers(code, pc)] != op_else) --nest;
+                break;
+            default: break;
+        }
+    }
+}
+
+// An Else reached after its then-branch: skip to the 'Q' that closes the else-branch.
+void skip_else(const uint8_t* code, int32_t& pc) {
+    int32_t nest = 0;
+    for (;;) {
+        const uint8_t c = code[pc];
+        if (c == op_end) return;
+        if (c == op_if_mark) {
+            ++nest;
+        } else if (c == op_branch_end) {
+            // A 'Q' followed by an Else ends the then-branch of an If nested
+            // in ours; that If is closed by a later 'Q'.
+            if (code[past_markers(code, pc + 1)] != op_else) {
+                if (nest == 0) return;
+                --nest;
+            }
+        }
+        ++pc;
+    }
+}
+
+// ---- Switch -----------------------------------------------------------------------------
+
+// A Case did not match: go to the next Case boundary of this Switch, jumping
+// over nested Switches, or to its end.
+void switch_scan(const uint8_t* code, int32_t& pc, const SwitchRecord* sw) {
+    for (;;) {
+        if (pc >= sw->end_address) {
+            pc = sw->end_address;
+            return;
+        }
+        const uint8_t c = code[pc];
+        if (c == op_end) return;
+        if (c != op_switch) {
+            ++pc;
+            continue;
+        }
+        const uint8_t d = code[pc + 1];
+        if (d == '1' || d == '2' || d == '3') {
+            int32_t p = pc + 2;
+            const SwitchRecord* inner = by_id(rt.switches, rt.switch_n, read_num(code, p));
+            pc = (inner && inner->end_address > p) ? inner->end_address : p;
+            continue;
+        }
+        pc += 2;
+        if (d == 's') return;
+        if (d == 'x') {
+            read_num(code, pc);
+            return;
+        }
+    }
+}
+
+// ---- Data ---------------------------------------------------------------------------------
+
+// Read the next DATA item into a numeric or string variable.
+int data_read(const uint8_t* code, bool text, uint8_t scope, int32_t slot) {
+    if (!data_set) return 15;
+    int32_t p = past_markers(code, data_pos);
+    if (code[p] != op_data) return 15;
+    const uint8_t kind = code[p + 1];
+    if (kind == '"') {
+        if (!text) return 16;
+        p += 2;
+        const int32_t n = read_num(code, p);
+        char** var = str_var(scope, slot);
+        if (!var) return 1;
+        const char* lit = by_id(rt.lits, rt.lit_n, n);
+        char* copy = nullptr;
+        if (lit && *lit) {
+            copy = qstrdup(lit);
+            if (!copy) return 3;
+        }
+        qfree(*var);
+        *var = copy;
+        data_pos = p;
+        return 0;
+    }
+    const bool negative = kind == '-' && code[p + 2] == op_number;
+    if (kind != op_number && !negative) return 15;
+    if (text) return 17;
+    p += negative ? 3 : 2;
+    int32_t v = read_num(code, p);
+    int32_t frac = 0;
+    if (code[p] == op_fraction) {
+        ++p;
+        frac = read_frac(code, p, fixed_scale);
+    }
+    if (fixed_mode) v = wrap_add(wrap_mul(v, fixed_scale), frac);
+    if (negative) v = wrap_sub(0, v);
+    int32_t* var = num_var(scope, slot);
+    if (!var) return 1;
+    *var = v;
+    data_pos = p;
+    return 0;
+}
+
+// ---- Clear and Run ---------------------------------------------------------------------------
+
+// Arrays zeroed, the current locals and all globals emptied, the gosub stack
+// freed, the accumulators cleared.
+void clear_variables() {
+    clear_arrays();
+    if (lnum) std::memset(lnum, 0, static_cast<size_t>(lnum_size) * sizeof(int32_t));
+    if (gnum) std::memset(gnum, 0, static_cast<size_t>(gnum_size) * sizeof(int32_t));
+    for (int32_t i = 0; i < lstr_size; ++i) {
+        qfree(lstr[i]);
+        lstr[i] = nullptr;
+    }
+    for (int32_t i = 0; i < gstr_size; ++i) {
+        qfree(gstr[i]);
+        gstr[i] = nullptr;
+    }
+    gosub_depth = 0;
+    clear_accumulators();
+    set_run_sysvars();
+}
+
+// ---- Handlers -----------------------------------------------------------------------------------
+
+// Take a Goto or Gosub handler: a handler taken inside a procedure first
+// returns from every procedure, so the main program runs on its own locals;
+// a Goto drops every open expression frame. 0, or 3 when the return
+// position cannot be pushed.
+int take_jump_handler(const Handler& h, int32_t& pc) {
+    int status = 0;
+    unwind_procedures(pc);
+    if (h.kind == 'g') {
+        if (push_gosub_at(pc, pcode_line, pcode_offset)) status = 3;
+    } else {
+        unwind_eval_frames(0);
+        unwind_index_stack(0);
+    }
+    pc = h.target;
+    clear_accumulators();
+    return status;
+}
+
+// The BIOS keyboard holds the break key: read it so the program never sees it.
+void swallow_break_key() {}
+
+// The rare part of the poll: breaks, memory, Td errors, division by zero and
+// the error handler. Returns the status the run goes on with.
+int32_t slow_poll(int32_t status, const uint8_t* code, int32_t& pc) {
+    if (breakon && hadctrlbreak) {
+        if (brk_handler.kind == 'G' || brk_handler.kind == 'g') {
+            if (take_jump_handler(brk_handler, pc)) status = 3;
+            hadctrlbreak = 0;
+            if (!keyboard_installed) swallow_break_key();
+        } else {
+            status = 7;
+        }
+    }
+    if (update_out_mem) {
+        status = 3;
+        update_out_mem = 0;
+    }
+    if (td_error.set) {
+        status = 92 - td_error.code;
+        td_clear_error();
+    }
+    if (str_out_of_mem) {
+        str_out_of_mem = false;
+        if (status == 0) status = 3;
+    }
+    if (status == 0 && div_zero_flag) {
+        status = 9;
+        div_zero_flag = false;
+    }
+    if (status != 0 && status != 2 && status != 7) {
+        set_sysvar(0, status);
+        set_sysvar(1, pcode_line - 1);
+        if (err_handler.kind) {
+            // An Lprint cut short by the error prints to the screen again.
+            printer_on = false;
+            status = 0;
+            if (err_handler.kind == 'c') {
+                unwind_eval_frames(proc_base_eval_depth());
+                unwind_index_stack(proc_base_index_depth());
+                while (pc < pcode_len && code[pc] != op_line && code[pc] != op_stmt && code[pc] != op_end) ++pc;
+            } else if (take_jump_handler(err_handler, pc)) {
+                status = 3;
+            }
+        }
+    }
+    return status;
+}
+
+// ---- The fetch loop ---------------------------------------------------------------------------------
+
+int32_t run_loop() {
+    const uint8_t* const code = pcode_buf;
+    const int32_t len = pcode_len;
+    int32_t pc = 0;
+    int32_t status = 0;
+    while (status == 0) {
+        if (td_error.set) {
+            status = 92 - td_error.code;
+            td_clear_error();
+            break;
+        }
+        const uint8_t op = code[pc++];
+        if (pc >= len) {
+            status = 2;
+            break;
+        }
+        switch (op) {
+            case op_end: status = 2; break;
+            case op_line:
+                pcode_line = read_num(code, pc);
+                pcode_offset = 0;
+                clear_accumulators();
+                fixed_mode = false;
+                break;
+            case op_stmt:
+                pcode_offset = read_num(code, pc);
+                clear_accumulators();
+                fixed_mode = false;
+                break;
+            case op_nop:
+            case op_if_mark:
+            case op_join: break;
+            case op_mode: {
+                const uint8_t x = code[pc++];
+                if (x == '0')
+                    fixed_mode = false;
+                else if (x == '1')
+                    fixed_mode = true;
+                else if (x == '2')
+                    acc = acc / fixed_scale;
+                else if (x == '3')
+                    acc = wrap_mul(acc, fixed_scale);
+                break;
+            }
+            case op_operator: pending_op = code[pc++]; break;
+            case op_number: {
+                int32_t v = read_num(code, pc);
+                int32_t frac = 0;
+                if (code[pc] == op_fraction) {
+                    ++pc;
+                    frac = read_frac(code, pc, fixed_scale);
+                }
+                if (fixed_mode) v = wrap_add(wrap_mul(v, fixed_scale), frac);
+                acc = pending_op ? apply_operator(acc, v, pending_op, fixed_mode) : v;
+                pending_op = 0;
+                break;
+            }
+            case op_fraction: read_num(code, pc); break;
+            case op_var: {
+                const uint8_t scope = code[pc++];
+                const uint8_t type = code[pc++];
+                const int32_t* var = num_var(scope, read_num(code, pc));
+                if (!var) {
+                    status = 1;
+                    break;
+                }
+                int32_t v = *var;
+                if (type == '2') {
+                    if (!fixed_mode) v = v / fixed_scale;
+                } else if (fixed_mode) {
+                    v = wrap_mul(v, fixed_scale);
+                }
+                acc = pending_op ? apply_operator(acc, v, pending_op, fixed_mode) : v;
+                pending_op = 0;
+                break;
+            }
+            case op_strvar: {
+                const uint8_t scope = code[pc++];
+                char** var = str_var(scope, read_num(code, pc));
+                if (!var) {
+                    status = 1;
+                    break;
+                }
+                strvar_block = *var;
+                if (*var && **var) {
+                    str_acc = str_append(str_acc, *var);
+                    if (!str_acc) status = 3;
+                }
+                break;
+            }
+            case op_literal: {
+                const char* lit = by_id(rt.lits, rt.lit_n, read_num(code, pc));
+                if (lit && *lit) {
+                    str_acc = str_append(str_acc, lit);
+                    if (!str_acc) status = 3;
+                }
+                break;
+            }
+            case op_assign: {
+                const uint8_t scope = code[pc++];
+                int32_t* var = num_var(scope, read_num(code, pc));
+                if (!var) {
+                    status = 1;
+                    break;
+                }
+                *var = acc;
+                acc = 0;
+                pending_op = 0;
+                break;
+            }
+            case op_strassign: {
+                const uint8_t scope = code[pc++];
+                char** var = str_var(scope, read_num(code, pc));
+                if (!var) {
+                    status = 1;
+                    break;
+                }
+                qfree(*var);
+                *var = str_acc;
+                str_acc = nullptr;
+                acc = 0;
+                pending_op = 0;
+                break;
+            }
+            case op_open: status = push_eval_frame(false); break;
+            case op_call_open: status = push_eval_frame(true); break;
+            case op_close: {
+                const uint8_t kind = code[pc++];
+                const uint8_t conv = kind == '2' ? code[pc++] : 0;
+                status = close_eval_frame(kind, conv);
+                break;
+            }
+            case op_arg: {
+                int d = code[pc++] - '0';
+                if (d < 0 || d >= kArgSlots) d = 0;
+                arg_int[d] = acc;
+                acc = 0;
+                pending_op = 0;
+                break;
+            }
+            case op_strarg: {
+                int d = code[pc++] - '0';
+                if (d < 0 || d >= kArgSlots) d = 0;
+                qfree(arg_str[d]);
+                arg_str[d] = str_acc;
+                str_acc = nullptr;
+                break;
+            }
+            case op_argcount: {
+                int d = code[pc++] - '0';
+                arg_count = static_cast<uint8_t>(d < 0 || d > kArgSlots ? 0 : d);
+                break;
+            }
+            case op_command: {
+                const int32_t n = read_num(code, pc);
+                pcode_pc = pc;
+                status = run_sysproc(n);
+                break;
+            }
+            case op_compare:
+                saved_left = acc;
+                qfree(saved_left_str);
+                saved_left_str = str_acc;
+                str_acc = nullptr;
+                acc = 0;
+                pending_op = 0;
+                break;
+            case op_numtest:
+            case op_strtest: {
+                const uint8_t x = code[pc++];
+                const uint8_t link = code[pc++];
+                bool holds;
+                if (op == op_numtest) {
+                    holds = compare_numbers(saved_left, acc, x);
+                } else {
+                    const bool eq = str_equal(saved_left_str, str_acc);
+                    holds = x == '6' ? !eq : eq;
+                }
+                clear_accumulators();
+                if (holds) {
+                    if (link == '1')
+                        while (code[pc] != op_cond_end && code[pc] != op_end) ++pc;
+                } else if (link != '1') {
+                    if_false_scan(code, pc);
+                }
+                break;
+            }
+            case op_cond_end:
+            case op_branch_end: clear_accumulators(); break;
+            case op_else: skip_else(code, pc); break;
+            case op_goto:
+                pc = label_address(read_num(code, pc));
+                clear_accumulators();
+                break;
+            case op_gosub: {
+                const int32_t target = label_address(read_num(code, pc));
+                if (push_gosub_at(pc, pcode_line, pcode_offset)) {
+                    status = 3;
+                    break;
+                }
+                pc = target;
+                clear_accumulators();
+                break;
+            }
+            case op_return:
+                if (gosub_depth == 0) {
+                    status = 4;
+                    break;
+                }
+                --gosub_depth;
+                pc = gosub_stack[gosub_depth].pc;
+                pcode_line = gosub_stack[gosub_depth].line;
+                pcode_offset = gosub_stack[gosub_depth].offset;
+                clear_accumulators();
+                break;
+            case op_pop:
+                if (gosub_depth == 0) {
+                    status = 5;
+                    break;
+                }
+                --gosub_depth;
+                clear_accumulators();
+                break;
+            case op_for_first: {
+                ForRecord* f = by_id(rt.fors, rt.for_n, read_num(code, pc));
+                if (!f) {
+                    status = 1;
+                    break;
+                }
+                f->state = -1;
+                break;
+            }
+            case op_for_top: {
+                ForRecord* f = by_id(rt.fors, rt.for_n, read_num(code, pc));
+                const uint8_t scope = code[pc++];
+                const int32_t* var = num_var(scope, read_num(code, pc));
+                if (!f || !var) {
+                    status = 1;
+                    break;
+                }
+                if (f->state != -1 && (f->state == 1 ? *var >= acc : *var <= acc)) pc = f->exit_address;
+                break;
+            }
+            case op_for_step: {
+                ForRecord* f = by_id(rt.fors, rt.for_n, read_num(code, pc));
+                const uint8_t scope = code[pc++];
+                int32_t* var = num_var(scope, read_num(code, pc));
+                if (!f || !var) {
+                    status = 1;
+                    break;
+                }
+                if (f->state != -1) *var = wrap_add(*var, acc);
+                f->state = acc >= 0 ? 1 : 0;
+                acc = 0;
+                pending_op = 0;
+                break;
+            }
+            case op_next: {
+                const ForRecord* f = by_id(rt.fors, rt.for_n, read_num(code, pc));
+                if (!f) {
+                    status = 1;
+                    break;
+                }
+                pc = f->top_address;
+                break;
+            }
+            case op_leave: {
+                const uint8_t x = code[pc++];
+                const int32_t id = read_num(code, pc);
+                if (x == '1') {
+                    const RepeatRecord* r = by_id(rt.repeats, rt.repeat_n, id);
+                    if (r) pc = r->exit_address; else status = 1;
+                } else if (x == '2' || x == '4') {
+                    const DoRecord* d = by_id(rt.dos, rt.do_n, id);
+                    if (d) pc = x == '2' ? d->top_address : d->exit_address; else status = 1;
+                } else if (x == '3') {
+                    const ForRecord* f = by_id(rt.fors, rt.for_n, id);
+                    if (f) pc = f->exit_address; else status = 1;
+                } else {
+                    status = 1;
+                }
+                break;
+            }
+            case op_until: {
+                const uint8_t x = code[pc++];
+                if (x == '2') {
+                    RepeatRecord* r = by_id(rt.repeats, rt.repeat_n, read_num(code, pc));
+                    if (!r) {
+                        status = 8;
+                        break;
+                    }
+                    r->left_value = acc;
+                    qfree(r->left_text);
+                    r->left_text = str_acc;
+                    str_acc = nullptr;
+                    acc = 0;
+                    pending_op = 0;
+                } else if (x == '3' || x == '4') {
+                    const uint8_t cmp = code[pc++];
+                    const RepeatRecord* r = by_id(rt.repeats, rt.repeat_n, read_num(code, pc));
+                    if (!r) {
+                        status = 8;
+                        break;
+                    }
+                    bool holds;
+                    if (x == '4') {
+                        holds = compare_numbers(r->left_value, acc, cmp);
+                    } else {
+                        const bool eq = str_equal(r->left_text, str_acc);
+                        holds = cmp == '6' ? !eq : eq;
+                    }
+                    clear_accumulators();
+                    if (!holds) pc = r->top_address;
+                } else {
+                    status = 1;
+                }
+                break;
+            }
+            case op_switch: {
+                const uint8_t x = code[pc++];
+                if (x == 's') break;
+                SwitchRecord* sw = by_id(rt.switches, rt.switch_n, read_num(code, pc));
+                if (!sw) {
+                    status = 1;
+                    break;
+                }
+                switch (x) {
+                    case '1':
+                    case '3':
+                        sw->value = acc;
+                        sw->matched = 0;
+                        clear_accumulators();
+                        break;
+                    case '2':
+                        qfree(sw->text);
+                        sw->text = str_acc;
+                        str_acc = nullptr;
+                        sw->matched = 0;
+                        clear_accumulators();
+                        break;
+                    case 'a':
+                    case 'b':
+                    case 'c':
+                        if (!sw->matched) {
+                            const bool hit = x == 'b' ? str_equal(sw->text, str_acc) : acc == sw->value;
+                            if (hit)
+                                sw->matched = 1;
+                            else
+                                switch_scan(code, pc, sw);
+                        }
+                        clear_accumulators();
+                        break;
+                    case 'v': sw->matched = 1; break;
+                    case 'x':
+                    case 'z': pc = sw->end_address; break;
+                    default: status = 1; break;
+                }
+                break;
+            }
+            case op_handler: {
+                const uint8_t x = code[pc++];
+                const uint8_t y = code[pc++];
+                Handler h = {y, 0};
+                if (y == 'G' || y == 'g')
+                    h.target = label_address(read_num(code, pc));
+                else if (y != 'c' || x != '1')
+                    h.kind = 0;
+                if (x == '1')
+                    err_handler = h;
+                else if (x == '2')
+                    brk_handler = h;
+                break;
+            }
+            case op_proc: {
+                const uint8_t x = code[pc++];
+                if (x == '0') {
+                    const Procedure* p = by_id(rt.procs, rt.proc_n, read_num(code, pc));
+                    if (p) pc = p->end_address; else status = 48;
+                } else if (x == '3') {
+                    const int32_t id = read_num(code, pc);
+                    status = proc_call(id, pc);
+                } else if (x == '1' || x == '2') {
+                    const bool value = code[pc++] == '1';
+                    status = proc_return(value, pc);
+                } else {
+                    status = 1;
+                }
+                break;
+            }
+            case op_array: {
+                const uint8_t x = code[pc++];
+                if (x == '6') {
+                    array_keep_bound(code[pc++] - '0');
+                    break;
+                }
+                const int32_t id = read_num(code, pc);
+                switch (x) {
+                    case '1': status = array_dim(id); break;
+                    case '2': status = array_read(id, false); break;
+                    case '3': status = array_read(id, true); break;
+                    case '4': status = array_store(id, false); break;
+                    case '5': status = array_store(id, true); break;
+                    case '7': status = array_first_index(id); break;
+                    case '8': status = array_next_index(id, code[pc++] - '0'); break;
+                    case '9': status = array_combine(id, code[pc++] - '0'); break;
+                    default: status = 1; break;
+                }
+                break;
+            }
+            case op_data: {
+                const uint8_t x = code[pc++];
+                switch (x) {
+                    case '"': read_num(code, pc); break;
+                    case '-':
+                        if (code[pc] == op_number) ++pc;
+                        [[fallthrough]];
+                    case 'n':
+                        read_num(code, pc);
+                        if (code[pc] == op_fraction) {
+                            ++pc;
+                            read_num(code, pc);
+                        }
+                        break;
+                    case '0':
+                    case '1': {
+                        const uint8_t scope = code[pc++];
+                        const int32_t slot = read_num(code, pc);
+                        status = data_read(code, x == '1', scope, slot);
+                        break;
+                    }
+                    case 'd':
+                        data_pos = label_address(read_num(code, pc));
+                        data_set = true;
+                        break;
+                    default: status = 1; break;
+                }
+                break;
+            }
+            case op_input: {
+                const uint8_t source = code[pc++];
+                const uint8_t type = code[pc++];
+                const uint8_t scope = code[pc++];
+                const int32_t slot = read_num(code, pc);
+                status = input_op(source, type, scope, slot);
+                break;
+            }
+            case op_print: {
+                const uint8_t dest = code[pc++];
+                const uint8_t item = code[pc++];
+                status = print_op(dest, item);
+                break;
+            }
+            case op_polygon: {
+                const uint8_t x = code[pc++];
+                if (x == '1') {
+                    if (push_poly_parm(acc)) status = 3;
+                    acc = 0;
+                    pending_op = 0;
+                } else if (x == '2' || x == '5') {
+                    if (push_poly_parm(-1000))
+                        status = 3;
+                    else
+                        status = run_sysproc(x == '2' ? 9999 : 10000);
+                    free_poly_parms();
+                } else if (x == '3') {
+                    printer_on = true;
+                } else if (x == '4') {
+                    printer_on = false;
+                } else {
+                    status = 1;
+                }
+                break;
+            }
+            case op_stop: {
+                const uint8_t x = code[pc++];
+                if (x == '2') {
+                    clear_variables();
+                } else if (x == '3') {
+                    unwind_procedures(pc);
+                    unwind_eval_frames(0);
+                    unwind_index_stack(0);
+                    clear_variables();
+                    pc = 0;
+                    pcode_line = 0;
+                    pcode_offset = 0;
+                } else {
+                    status = 2;
+                }
+                break;
+            }
+            default: status = 1; break;
+        }
+
+        // The poll: cheap flag tests, with the rare work out of line.
+        if (breakon) {
+            if (keyboard_installed) {
+                if (ctrl_break) {
+                    hadctrlbreak = 1;
+                    ctrl_break = 0;
+                }
+            } else if (extender_ctrl_break_pending() && extender_take_ctrl_break()) {
+                hadctrlbreak = 1;
+            }
+        }
+        if (status | hadctrlbreak | update_out_mem | td_error.set | div_zero_flag | str_out_of_mem)
+            status = slow_poll(status, code, pc);
+        if (curmode >= 3) graphics_poll();
+    }
+    pcode_pc = pc;
+    return status;
+}
+
+// ---- Set-up and tear-down ------------------------------------------------------------------------------
+
+// Sines and cosines of i * 0.017453 radians, the angle accumulated in single precision.
+void fill_trig_tables() {
+    float angle = 0.0f;
+    for (int i = 0; i < 720; ++i) {
+        sin_table[i] = static_cast<float>(std::sin(static_cast<double>(angle)));
+        cos_table[i] = static_cast<float>(std::cos(static_cast<double>(angle)));
+        angle += 0.017453f;
+    }
+}
+
+// Pad the p-code with zero bytes so that every operand read stops inside the block.
+bool pad_pcode() {
+    if (!pcode_buf) {
+        if (emit_byte(op_end)) return false;
+        --pcode_len;
+    }
+    const size_t want = static_cast<size_t>(pcode_len) + kPcodePadding + 2;
+    if (static_cast<size_t>(pcode_size) + 2 < want) {
+        void* grown = qel_realloc(pcode_buf, want);
+        if (!grown) return false;
+        pcode_buf = static_cast<uint8_t*>(grown);
+        pcode_size = pcode_len + kPcodePadding;
+    }
+    std::memset(pcode_buf + pcode_len, 0, static_cast<size_t>(pcode_size) + 2 - static_cast<size_t>(pcode_len));
+    return true;
+}
+
+// Every run-time table of a run, in order; 0 or status 3.
+int32_t set_up() {
+    td_clear_error();
+    clear_accumulators();
+    fixed_mode = false;
+    serial_run_start();
+    ll_reset_all();
+    fill_trig_tables();
+    data_set = data_start >= 0;
+    data_pos = data_set ? data_start : 0;
+    qfree(pvdu_scr);
+    pvdu_scr = nullptr;
+    our_doublebuff = 0;
+    autoupdate = 1;
+    div_zero_flag = false;
+    str_out_of_mem = false;
+    hadctrlbreak = 0;
+    breakon = 1;
+    mouseavail = 0;
+    printer_on = false;
+    err_handler = {0, 0};
+    brk_handler = {0, 0};
+    pcode_pc = 0;
+    pcode_line = 0;
+    pcode_offset = 0;
+    ret_int = 0;
+    qfree(ret_str);
+    ret_str = nullptr;
+    if (!pad_pcode()) return 3;
+    if (built_file_tree()) return 3;
+
+    gnum_size = global_numeric_count + 2;
+    gstr_size = global_string_count + 2;
+    lnum_size = local_numeric_count + 2;
+    lstr_size = local_string_count + 2;
+    gnum = alloc_num_slots(global_numeric_count);
+    gstr = alloc_str_slots(global_string_count);
+    lnum = alloc_num_slots(local_numeric_count);
+    lstr = alloc_str_slots(local_string_count);
+    if (!gnum || !gstr || !lnum || !lstr) return 3;
+    if (alloc_bank_table()) return 3;
+    clear_arg_slots();
+    std::memset(arg_int, 0, sizeof arg_int);
+    if (build_run_tables()) return 3;
+    set_run_sysvars();
+    extender_take_ctrl_break();
+    run_time_defaults(true, true);
+    previous_mode = curmode;
+
+    sample_h = static_cast<sb_sample**>(qcalloc(static_cast<size_t>(total_sam > 0 ? total_sam : 0) + 1, sizeof(sb_sample*)));
+    sample_freq = static_cast<int32_t*>(qcalloc(static_cast<size_t>(total_sam > 0 ? total_sam : 0) + 1, sizeof(int32_t)));
+    mod_h = static_cast<sb_mod_file**>(qcalloc(static_cast<size_t>(total_mod > 0 ? total_mod : 0) + 1, sizeof(sb_mod_file*)));
+    if (!sample_h || !sample_freq || !mod_h) return 3;
+    if (alloc_sprite_slots(total_sprites + 1)) return 3;
+
+    if (!td_error.set && td_alloc_tables(total_object, total_anim)) td_latch_error(-2, "TdInitMem");
+    if (!td_error.set) td_init();
+    return 0;
+}
+
+// Free everything the run created, in order, and return the machine to a sane state.
+int32_t tear_down(int32_t status) {
+    serial_run_end();
+    if (td_error.set) {
+        status = 92 - td_error.code;
+        td_clear_error();
+    }
+    if (curmode >= 3 && autoupdate) updatescreen();
+    ll_free_all();
+    free_banks();
+    if (sample_h) {
+        for (int32_t i = 0; i < total_sam; ++i)
+            if (sample_h[i]) sb_free_sample(sample_h[i]);
+    }
+    qfree(sample_h);
+    sample_h = nullptr;
+    qfree(sample_freq);
+    sample_freq = nullptr;
+    if (mod_h) {
+        for (int32_t i = 0; i < total_mod; ++i)
+            if (mod_h[i]) sb_free_mod_file(mod_h[i]);
+    }
+    qfree(mod_h);
+    mod_h = nullptr;
+    td_shutdown();
+    free_3d_objects();
+    free_sprites();
+    free_sprite_col_table();
+    free_bank_table();
+    free_image_buffer();
+    free_eval_machinery();
+    free_close_files();
+    free_gosub_stack();
+    free_input_result();
+    free_run_tables();
+    qfree(vdu_scr);
+    vdu_scr = nullptr;
+    qfree(pvdu_scr);
+    pvdu_scr = nullptr;
+    free_str_slots(lstr, lstr_size);
+    free_str_slots(gstr, gstr_size);
+    qfree(lnum);
+    qfree(gnum);
+    lstr = gstr = nullptr;
+    lnum = gnum = nullptr;
+    lnum_size = lstr_size = gnum_size = gstr_size = 0;
+    for (RepeatRecord* r = repeat_list; r; r = r->link) {
+        qfree(r->left_text);
+        r->left_text = nullptr;
+    }
+    for (SwitchRecord* s = switch_list; s; s = s->link) {
+        qfree(s->text);
+        s->text = nullptr;
+    }
+    qfree(saved_left_str);
+    saved_left_str = nullptr;
+    free_zones();
+    free_sprite_slots();
+    free_poly_parms();
+    qfree(ret_str);
+    ret_str = nullptr;
+    clear_accumulators();
+    clear_arg_slots();
+    kill_soundb();
+    previous_mode = curmode;
+    if (curmode >= 3) run_time_defaults(false, false);
+    clear_key();
+    if (keyboard_installed) remove_keyboard();
+    clear_key();
+    printer_on = false;
+    strvar_block = nullptr;
+    return status;
+}
+
+}  // namespace
+
+int32_t run_pcode() {
+    int32_t status = set_up();
+    if (status == 0 && !td_error.set) status = run_loop();
+    return tear_down(status);
+}

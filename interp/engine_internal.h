@@ -1,0 +1,180 @@
+// What the engine's source files share among themselves: the id-indexed run
+// tables built after compiling, the expression, index and procedure frame
+// stacks, and the opcode helpers that live outside the fetch loop.
+#pragma once
+
+#include <cstdint>
+
+#include "alloc.h"
+#include "ctables.h"
+#include "dispatch.h"
+#include "engine.h"
+
+// ---- Operand readers ---------------------------------------------------------
+
+// Read a decimal operand ended by 'z' at `pc`. The p-code is followed by
+// zero bytes, so the digit scan always stops inside the buffer.
+inline int32_t read_num(const uint8_t* code, int32_t& pc) {
+    uint32_t v = 0;
+    uint8_t c;
+    while ((c = code[pc]) >= '0' && c <= '9') {
+        v = v * 10u + static_cast<uint32_t>(c - '0');
+        ++pc;
+    }
+    if (c == 'z') ++pc;
+    return static_cast<int32_t>(v);
+}
+
+// Read fraction digits ended by 'z': digit k adds digit * (scale div 10^k).
+inline int32_t read_frac(const uint8_t* code, int32_t& pc, int32_t scale) {
+    int32_t v = 0;
+    int32_t place = scale;
+    uint8_t c;
+    while ((c = code[pc]) >= '0' && c <= '9') {
+        place /= 10;
+        v += static_cast<int32_t>(c - '0') * place;
+        ++pc;
+    }
+    if (c == 'z') ++pc;
+    return v;
+}
+
+// Wrapping 32-bit arithmetic.
+inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+inline int32_t wrap_sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+inline int32_t wrap_mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+
+// ---- Run tables ----------------------------------------------------------------
+
+// Records by id, built from the compile-time lists at run start.
+struct RunTables {
+    int32_t* label_addr = nullptr;  // the label table: address of label id i
+    int32_t label_n = 0;
+    Procedure** procs = nullptr;
+    int32_t proc_n = 0;
+    Array** arrays = nullptr;
+    int32_t array_n = 0;
+    ForRecord** fors = nullptr;
+    int32_t for_n = 0;
+    DoRecord** dos = nullptr;
+    int32_t do_n = 0;
+    RepeatRecord** repeats = nullptr;
+    int32_t repeat_n = 0;
+    SwitchRecord** switches = nullptr;
+    int32_t switch_n = 0;
+    const char** lits = nullptr;
+    int32_t lit_n = 0;
+};
+extern RunTables rt;
+
+// Build every run table; 1 when memory runs out.
+int build_run_tables();
+// Free every run table.
+void free_run_tables();
+
+// ---- Expression frames -----------------------------------------------------------
+
+struct EvalFrame {
+    uint8_t pending;
+    uint8_t has_args;   // pushed by '[': the argument slots are saved here
+    int32_t acc;
+    char* str;
+    int32_t args_int[kArgSlots];
+    char* args_str[kArgSlots];
+};
+extern EvalFrame* eval_stack;
+extern int32_t eval_depth;
+
+// Push a frame with the accumulators ('[' also moves the argument slots in);
+// 0, or 3 when memory runs out.
+int push_eval_frame(bool with_args);
+// ')' X Y: close a bracket ('1') or take a call result ('2' with conversion Y).
+int close_eval_frame(uint8_t kind, uint8_t conversion);
+// Drop the frames above `depth`, freeing what they hold.
+void unwind_eval_frames(int32_t depth);
+
+// ---- Arrays ------------------------------------------------------------------------
+
+extern int32_t index_depth;
+// The 'M' opcodes; each returns 0 or a status.
+int array_dim(int32_t id);
+void array_keep_bound(int32_t d);
+int array_first_index(int32_t id);
+int array_next_index(int32_t id, int32_t d);
+int array_combine(int32_t id, int32_t d);
+int array_read(int32_t id, bool text);
+int array_store(int32_t id, bool text);
+// Drop the index records above `depth`.
+void unwind_index_stack(int32_t depth);
+// Free the index stack.
+void free_index_stack();
+// Clear and Run: numeric elements 0 and texts freed, sizes kept.
+void clear_arrays();
+
+// ---- Procedures ----------------------------------------------------------------------
+
+extern int32_t proc_depth;
+// 'y3' N: call procedure N returning to `ret_pc`; sets `pc` to its body.
+int proc_call(int32_t id, int32_t& pc);
+// 'y1' / 'y2': return, with a value when `with_value`; sets `pc` to the caller.
+int proc_return(bool with_value, int32_t& pc);
+// Return from every procedure without a value, back to the main program:
+// `pc`, line and offset become the outermost call's; afterwards the eval
+// frames, index records and gosub entries are those of the call site.
+void unwind_procedures(int32_t& pc);
+// The eval, index and gosub depths at which the running procedure was
+// called (0 in the main program).
+int32_t proc_base_eval_depth();
+int32_t proc_base_index_depth();
+// Free every procedure frame still open with the local slots it holds.
+void free_proc_frames();
+// Free the expression frames, the index stack and the procedure frames.
+void free_eval_machinery();
+
+// ---- Gosub stack -----------------------------------------------------------------------
+
+struct GosubEntry {
+    int32_t pc, line, offset;
+};
+extern GosubEntry* gosub_stack;
+extern int32_t gosub_depth;
+// Push a return position; 1 when memory runs out.
+int push_gosub_at(int32_t pc, int32_t line, int32_t offset);
+// Drop the entries above `depth`.
+void truncate_gosub_stack(int32_t depth);
+
+// ---- Variables ---------------------------------------------------------------------------
+
+// Allocate a zeroed block for n numeric slots (+2) or n string slots (+2).
+int32_t* alloc_num_slots(int32_t n);
+char** alloc_str_slots(int32_t n);
+// Free a string slot array with its texts.
+void free_str_slots(char** slots, int32_t size);
+
+// The comparison's saved left operand (opcode 'F').
+extern int32_t saved_left;
+extern char* saved_left_str;
+
+// Clear the accumulators and the pending operator.
+inline void clear_accumulators() {
+    acc = 0;
+    pending_op = 0;
+    if (str_acc) {
+        qfree(str_acc);
+        str_acc = nullptr;
+    }
+}
+
+// ---- Console -----------------------------------------------------------------------------
+
+// 'k' X Y: print to the file channel (X 'a') or the screen/printer.
+int print_op(uint8_t dest, uint8_t item);
+// 'J' X T S N: read a value into a variable.
+int input_op(uint8_t source, uint8_t type, uint8_t scope, int32_t slot);
+// Free the last input result.
+void free_input_result();
+// Run-time defaults; at run start with both switches, at the end of a
+// graphics-mode run with neither.
+void run_time_defaults(bool reset_palette, bool reset_cycling);
+// The graphics-mode work of the per-instruction poll.
+void graphics_poll();
