@@ -153,7 +153,7 @@ def split_c(text):
     d = text.find("\n//Data\n")
     g = text.find("\n//Gobals\n")
     if d >= 0 and g >= 0:
-        parts["expect-data"] = text[d + 1:g + 1]
+        parts["expect-data"] = text[d + 1:g]
     m = text.find("\nvoid proc_main(){\n")
     if g >= 0 and m >= 0:
         parts["expect-gobals"] = text[g + len("\n//Gobals\n"):m]
