@@ -32,6 +32,8 @@ void extender_ctrl_break_key() {
     else std::raise(SIGINT);
 }
 
+void extender_raise_control_c() { std::raise(SIGINT); }
+
 void fpu_mask_all_exceptions() {
     // Host floating point does not trap by default; make sure no earlier
     // code enabled traps, so that reals never raise a signal.

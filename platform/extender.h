@@ -14,5 +14,8 @@ void extender_raise_ctrl_break();
 // The keyboard's Ctrl+Break: recorded in the flag while recording is on;
 // otherwise the program ends as DOS ends it (the interrupt signal).
 void extender_ctrl_break_key();
+// Raise the extender's Control-C exception, as a keyboard handler does for
+// Ctrl+Alt+Del: the program ends unless a handler of the interrupt signal takes it.
+void extender_raise_control_c();
 // Mask all six floating-point exceptions so that real arithmetic never traps.
 void fpu_mask_all_exceptions();

@@ -141,7 +141,9 @@ TEST_F(DosFilesTest, DotEntriesComeFirstInASubdirectoryButNotAtTheRoot) {
     ASSERT_EQ(dos_chdir("SUB"), 0);
     for (int r = dos_findfirst("*.*", kAttrDirectory, &f); r == 0; r = dos_findnext(&f)) {
         in_sub.push_back(f.name);
-        if (in_sub.size() <= 2) EXPECT_EQ(f.attrib, kAttrDirectory);
+        if (in_sub.size() <= 2) {
+            EXPECT_EQ(f.attrib, kAttrDirectory);
+        }
     }
     EXPECT_EQ(in_sub, (std::vector<std::string>{".", "..", "INNER.DAT"}));
     EXPECT_EQ(find_all("*.*", 0), (std::set<std::string>{"INNER.DAT"}));
