@@ -24,6 +24,10 @@ case:
   --- expect-no-file NAME     a file that must not exist afterwards
   --- c-file NAME             the C file's name (default test.C)
   --- no-compile              do not compile the C file
+  --- run-output [escaped]    compile the C file with the stand-in runtime
+                              (stub_runtime.c beside this script), run it and
+                              expect this standard output
+  --- run-status N            its exit status (default 0)
 
 Every case that ends with status 0 and writes a C file without -w also has
 that file compiled as C with the host compiler against compiled/qel_lib.h
@@ -43,6 +47,7 @@ import tempfile
 
 TRAP = "\n void *gosub_ret[QEL_GOSUB_DEPTH]; int gosub_top=0;\n\n"
 TRAP_W = "\n __asm call _entry\n error(4);\n __asm _entry:\n\n"
+HERE = os.path.dirname(os.path.abspath(__file__))
 SECTIONS = ("expect-c", "expect-decls", "expect-data", "expect-gobals", "expect-vars",
             "expect-main", "expect-procs")
 
@@ -62,6 +67,8 @@ class Case:
         self.expect_no_files = []
         self.c_file = None
         self.compile = True
+        self.run_output = None
+        self.run_status = 0
 
 
 def section_bytes(lines, escaped):
@@ -87,6 +94,8 @@ def parse(path):
             case.files[arg] = data
         elif kind == "expect-file":
             case.expect_files[arg] = data
+        elif kind == "run-output":
+            case.run_output = data
         else:
             case.expect[kind] = data
         section = None
@@ -114,7 +123,7 @@ def parse(path):
             kind = words[0]
             rest = line[4:].strip()[len(kind):].strip()
             escaped = len(words) > 1 and words[-1] == "escaped"
-            if kind == "stdout" or kind in SECTIONS:
+            if kind in ("stdout", "run-output") or kind in SECTIONS:
                 section = (kind, None, escaped, [])
             elif kind in ("file", "expect-file"):
                 section = (kind, words[1], escaped, [])
@@ -128,6 +137,8 @@ def parse(path):
                 case.c_file = rest
             elif kind == "expect-no-file":
                 case.expect_no_files.append(rest)
+            elif kind == "run-status":
+                case.run_status = int(rest)
             elif kind == "no-compile":
                 case.compile = False
             else:
@@ -246,6 +257,19 @@ def run_case(qel2c, header_dir, case):
             if cc.returncode != 0:
                 problems.append("the C file does not compile:\n" + cc.stdout.decode("latin-1") +
                                 "\n" + text.decode("latin-1"))
+        if case.run_output is not None and not problems:
+            exe = os.path.join(work, "prog")
+            cc = subprocess.run(["cc", "-std=gnu11", "-I", header_dir, "-x", "c", c_path,
+                                 os.path.join(HERE, "stub_runtime.c"), "-o", exe],
+                                cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            if cc.returncode != 0:
+                problems.append("the program does not build:\n" + cc.stdout.decode("latin-1"))
+            else:
+                ran = subprocess.run([exe], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+                if ran.stdout != case.run_output:
+                    problems.append("the program's output differs:\n" + diff(case.run_output, ran.stdout))
+                if ran.returncode != case.run_status:
+                    problems.append(f"the program's exit status {ran.returncode}, expected {case.run_status}")
         return problems
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -1,0 +1,120 @@
+/* A stand-in for the compiled runtime, just enough to run translated test
+   programs that print, use strings and DATA: it lets the tests watch the
+   emitted control flow (Gosub, Return, For, error exits) behave. Errors end
+   the program with "Error::<text>" and exit status 255 unless
+   OnErrorContinue is in effect. */
+#define QEL_LIB_NO_MAIN
+#include "qel_lib.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+int end_error = 1;
+long data_pointer = 0;
+int cur_file = 0;
+char ret_str[256];
+char tmp_str[10][256];
+long i_ERR_NO, i_ERR_LN, i_MAXBANK, i_PCODEBASE, i_VAR_BASE, i_PARAM;
+float f_PARAM;
+char *s_PARAM;
+int g_argc;
+char **g_argv;
+unsigned char out_of_mem;
+int malfreecntr;
+
+/* Texts of the errors the test programs can meet. */
+static const char *text_of(int n) {
+    switch (n) {
+    case 3: return "Out of Memory";
+    case 4: return "Return WithOut Gosub";
+    case 9: return "Division By Zero";
+    case 15: return "Out Of Data";
+    default: return "Program Error";
+    }
+}
+
+void prog_ini(void) {}
+void defaults(void) {}
+void check_break(void) {}
+
+void prog_end(void) {
+    fflush(stdout);
+    exit(0);
+}
+
+void error(int n) {
+    if (end_error == 0) {
+        i_ERR_NO = n;
+        return;
+    }
+    printf("Error::%s\n", text_of(n));
+    fflush(stdout);
+    exit(255);
+}
+
+char *set_str(char **variable, const char *value) {
+    free(*variable);
+    *variable = value ? strdup(value) : NULL;
+    return *variable;
+}
+
+void str_free(char **variable) {
+    free(*variable);
+    *variable = NULL;
+}
+
+char *str_ps(int slot, const char *s) {
+    snprintf(tmp_str[slot], sizeof tmp_str[slot], "%s", s ? s : "");
+    return tmp_str[slot];
+}
+
+char *str_pc(int slot, const char *a, const char *b) {
+    char buf[256];
+    snprintf(buf, sizeof buf, "%s%s", a ? a : "", b ? b : "");
+    memcpy(tmp_str[slot], buf, sizeof buf);
+    return tmp_str[slot];
+}
+
+long str_pm(int slot, const char *a, const char *b) {
+    (void)slot;
+    if (!a && !b) return 1;
+    if (!a || !b) return 0;
+    return strcasecmp(a, b) == 0;
+}
+
+long read_int(void) {
+    unsigned char b[3];
+    for (int k = 0; k < 3; k++) {
+        if (data_pointer > data_length) {
+            error(15);
+            return 0;
+        }
+        b[k] = data[data_pointer++];
+    }
+    long v = b[1] + 256L * b[2];
+    return b[0] ? -v : v;
+}
+
+char *read_str(void) {
+    size_t n = 0;
+    ret_str[0] = 0;
+    for (;;) {
+        if (data_pointer > data_length) {
+            error(15);
+            break;
+        }
+        unsigned char c = data[data_pointer++];
+        if (c == 0) break;
+        if (n < 255) ret_str[n++] = (char)c;
+    }
+    ret_str[n] = 0;
+    return ret_str;
+}
+
+void s_print_i(long v) { printf("%ld", v); }
+void s_print_s(const char *s) { printf("%s", s ? s : ""); }
+void s_print_f(float v) { printf("%g", v); }
+void s_print_tab(void) { printf("\t"); }
+void s_print_newline(void) { printf("\n"); }
