@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../platform/conio.h"
 #include "../platform/extender.h"
+#include "../platform/vpc.h"
 #include "console.h"
 #include "engine.h"
 #include "engine_internal.h"
@@ -24,27 +26,11 @@ int32_t input_value = 0;
 
 // ---- The BIOS keyboard ------------------------------------------------------------
 
-bool stdin_ended = false;
-
 // True when the BIOS keyboard has a key waiting.
-bool bios_key_waiting() { return true; }
+bool bios_key_waiting() { return kbhit() != 0; }
 
-// The next BIOS key: its character code, or 0 followed by the scan code of an
-// extended key. Keys are read from standard input, a line end as Enter; once
-// the input has ended every read gives Enter.
-int bios_read_key() {
-    if (stdin_ended) return 13;
-    for (;;) {
-        const int c = std::fgetc(stdin);
-        if (c == EOF) {
-            stdin_ended = true;
-            return 13;
-        }
-        if (c == '\r') continue;
-        if (c == '\n') return 13;
-        return c & 0xFF;
-    }
-}
+// The next BIOS key: its character code, or 0 followed by the scan code of an extended key.
+int bios_read_key() { return getch(); }
 
 // Wait for a key, running the graphics ticks meanwhile; -1 when a break ends the wait.
 int wait_key() {
@@ -75,6 +61,7 @@ int wait_key() {
             if (c == 0) c = (bios_read_key() + 200) & 0xFF;
             return c;
         }
+        vpc_idle();
     }
 }
 
@@ -108,7 +95,7 @@ int keyboard_input(bool text, bool fixed) {
     const bool graphics = curmode >= 3;
     for (;;) {
         const int key = wait_key();
-        if (key < 0 || key == 13 || key == 27) break;
+        if (key < 0) break;
         if (key == 8) {
             if (n > 0) {
                 --n;
@@ -120,21 +107,23 @@ int keyboard_input(bool text, bool fixed) {
                     g_inkcol = ink;
                     g_cursx -= widths[n];
                 } else {
-                    console_write("\b \b", 3);
+                    putch(8);
+                    putch(' ');
+                    putch(8);
                 }
             }
             continue;
         }
-        if (graphics) {
-            if (key < 32 || key > 127) continue;
+        const bool printable = key >= 32 && key <= 127;
+        if (!graphics) {
+            putch(key);
+        } else if (printable) {
             const int32_t x = g_cursx;
             g_printchar(key);
             if (n < kInputMax) widths[n] = g_cursx - x;
-        } else {
-            const char c = static_cast<char>(key);
-            console_write(&c, 1);
         }
-        if (n < kInputMax) buf[n++] = static_cast<char>(key);
+        if (key == 13 || key == 27) break;
+        if ((printable || !graphics) && n < kInputMax) buf[n++] = static_cast<char>(key);
     }
     buf[n] = '\0';
     if (graphics) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../platform/conio.h"
 #include "../platform/dos_stdio.h"
 #include "console.h"
 #include "engine.h"
@@ -14,7 +15,17 @@
 #include "runtime/modes.h"
 #include "runtime_stubs.h"
 
-void console_write(const char* text, size_t len) { dos_write_stdout(text, len); }
+void console_write(const char* text, size_t len) {
+    // The console library writes at the text cursor in the text colours.
+    char small[256];
+    if (len < sizeof small) {
+        std::memcpy(small, text, len);
+        small[len] = '\0';
+        cputs(small);
+        return;
+    }
+    for (size_t i = 0; i < len; ++i) putch(static_cast<uint8_t>(text[i]));
+}
 
 void console_newline() { dos_write_stdout("\n", 1); }
 
@@ -173,6 +184,11 @@ void run_time_defaults(bool reset_palette, bool reset_cycling) {
     curs_type = 2;
     if (curmode >= 3) x_set_text_mode();
     curmode = 1;
+    textmode(C80);
+    window(1, 1, 80, 25);
+    textcolor(7);
+    textbackground(0);
+    _setcursortype(_NORMALCURSOR);
     t_ink = 7;
     t_paper = 0;
     reset_screen_state();

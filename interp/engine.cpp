@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "../platform/arena.h"
+#include "../platform/clock.h"
+#include "../platform/conio.h"
+#include "../platform/vpc.h"
 #include "../platform/extender.h"
 #include "alloc.h"
 #include "driver.h"
@@ -42,6 +45,11 @@ bool data_set = false;
 
 // Zero bytes kept after the p-code so that operand reads stop inside the block.
 constexpr int32_t kPcodePadding = 16;
+
+// The virtual PC's time and interrupts move on every kPollBatch instructions,
+// each instruction costing kInstructionCostNs of virtual time.
+constexpr int32_t kPollBatch = 256;
+constexpr uint64_t kInstructionCostNs = 1000;
 
 // ---- Small helpers ---------------------------------------------------------------
 
@@ -290,7 +298,9 @@ int take_jump_handler(const Handler& h, int32_t& pc) {
 }
 
 // The BIOS keyboard holds the break key: read it so the program never sees it.
-void swallow_break_key() {}
+void swallow_break_key() {
+    if (kbhit() && getch() == 0) getch();
+}
 
 // The rare part of the poll: breaks, memory, Td errors, division by zero and
 // the error handler. Returns the status the run goes on with.
@@ -346,6 +356,7 @@ int32_t run_loop() {
     const int32_t len = pcode_len;
     int32_t pc = 0;
     int32_t status = 0;
+    int32_t countdown = kPollBatch;
     while (status == 0) {
         if (td_error.set) {
             status = 92 - td_error.code;
@@ -835,6 +846,11 @@ int32_t run_loop() {
         }
 
         // The poll: cheap flag tests, with the rare work out of line.
+        if (--countdown == 0) {
+            countdown = kPollBatch;
+            vclock_spend(kPollBatch * kInstructionCostNs);
+            vpc_poll();
+        }
         if (breakon) {
             if (keyboard_installed) {
                 if (ctrl_break) {
