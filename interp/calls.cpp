@@ -177,6 +177,7 @@ int compile_arguments(const char* sig, int* count, bool* record) {
 
 }  // namespace
 
+// Compile a call of a user procedure.
 int compile_proc_call(const char* name, bool known, uint8_t type, int mode, bool statement) {
     QEL_TRY(put('['));
     Procedure* p = nullptr;
@@ -242,6 +243,7 @@ int compile_proc_call(const char* name, bool known, uint8_t type, int mode, bool
     return put_result(p->type, mode);
 }
 
+// Compile a call of a built-in command.
 int compile_command_call(int context, int mode) {
     const int number = cur_id;
     const SysProc& cmd = sysprocs[number];

@@ -65,6 +65,7 @@ bool same_name(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
 // ---------------------------------------------------------------- procedures
 
+// A new procedure record with the next id.
 Procedure* create_procedure(const char* name, uint8_t type, uint8_t undefined, int32_t line, int32_t offset) {
     auto* p = new_record<Procedure>();
     if (!p) return nullptr;
@@ -83,6 +84,7 @@ Procedure* create_procedure(const char* name, uint8_t type, uint8_t undefined, i
     return p;
 }
 
+// The procedure of that name and result type.
 Procedure* find_procedure(const char* name, uint8_t type) {
     for (Procedure* p = procedures; p; p = p->link) {
         if (p->type == type && same_name(p->name, name)) {
@@ -93,12 +95,14 @@ Procedure* find_procedure(const char* name, uint8_t type) {
     return nullptr;
 }
 
+// The procedure with that id.
 Procedure* find_procedure_by_id(int32_t id) {
     for (Procedure* p = procedures; p; p = p->link)
         if (p->id == id) return p;
     return nullptr;
 }
 
+// Free every procedure and start the ids again at 1.
 void free_procedures() {
     while (procedures) {
         Procedure* next = procedures->link;
@@ -114,6 +118,7 @@ void free_procedures() {
 
 // ----------------------------------------------------------------- variables
 
+// Declare a variable in the current scope with the next slot of its kind.
 Variable* declare_variable(const char* name, uint8_t type, uint8_t global) {
     auto* v = new_record<Variable>();
     if (!v) return nullptr;
@@ -136,6 +141,7 @@ Variable* declare_variable(const char* name, uint8_t type, uint8_t global) {
     return v;
 }
 
+// The newest variable of that name and type visible in the current scope.
 Variable* find_variable(const char* name, uint8_t type) {
     for (Variable* v = variables; v; v = v->link) {
         if (v->type == type && (v->global || v->scope == current_scope) && same_name(v->name, name)) {
@@ -147,12 +153,14 @@ Variable* find_variable(const char* name, uint8_t type) {
     return nullptr;
 }
 
+// True for a system variable's name and type.
 bool is_system_variable(const char* name, uint8_t type) {
     for (const SysVariable& s : sysvariables)
         if (s.type == type && same_name(s.name, name)) return true;
     return false;
 }
 
+// Register the system variables as the first globals.
 int register_sysvariables() {
     // Registered in the main program's scope as globals, in table order, so
     // Err_No takes the first global numeric slot and Param$ the first string one.
@@ -172,6 +180,7 @@ int register_sysvariables() {
 
 // -------------------------------------------------------------------- arrays
 
+// The array of that name and type, made when there is none.
 Array* find_or_create_array(const char* name, uint8_t type) {
     for (Array* a = arrays; a; a = a->link) {
         if (a->type == type && same_name(a->name, name)) {
@@ -194,6 +203,7 @@ Array* find_or_create_array(const char* name, uint8_t type) {
     return a;
 }
 
+// The array with that id.
 Array* find_array_by_id(int32_t id) {
     for (Array* a = arrays; a; a = a->link)
         if (a->id == id) return a;
@@ -218,6 +228,7 @@ void free_arrays() {
     array_count = 0;
 }
 
+// Free the variables, the arrays and the structures.
 void free_variables() {
     while (variables) {
         Variable* next = variables->link;
@@ -233,6 +244,7 @@ void free_variables() {
 
 // -------------------------------------------------------------------- labels
 
+// Look a label up in the current scope.
 int find_label(const char* name) {
     for (Label* l = labels; l; l = l->link) {
         if (l->scope == current_scope && same_name(l->name, name)) {
@@ -243,6 +255,7 @@ int find_label(const char* name) {
     return 0;
 }
 
+// A new label in the current scope.
 Label* create_label(const char* name, uint8_t defined) {
     auto* l = new_record<Label>();
     if (!l) return nullptr;
@@ -262,6 +275,7 @@ Label* create_label(const char* name, uint8_t defined) {
     return l;
 }
 
+// The newest label that was used but never defined.
 bool undefined_label(OpenBlockAt* at) {
     for (Label* l = labels; l; l = l->link) {
         if (!l->defined) {
@@ -272,6 +286,7 @@ bool undefined_label(OpenBlockAt* at) {
     return false;
 }
 
+// Free every label.
 void free_labels() {
     while (labels) {
         Label* next = labels->link;
@@ -285,6 +300,7 @@ void free_labels() {
 
 // ------------------------------------------------------------------ literals
 
+// Add a string literal with the next number.
 int32_t add_literal(const char* text) {
     auto* l = new_record<Literal>();
     if (!l) return -1;
@@ -300,12 +316,14 @@ int32_t add_literal(const char* text) {
     return l->number;
 }
 
+// The text of string literal `number`.
 const char* find_literal(int32_t number) {
     for (Literal* l = literals; l; l = l->link)
         if (l->number == number) return l->text;
     return nullptr;
 }
 
+// Free every string literal.
 void free_literals() {
     while (literals) {
         Literal* next = literals->link;
@@ -319,6 +337,7 @@ void free_literals() {
 
 // ------------------------------------------------------------------ If stack
 
+// Push an If record at the current position.
 int push_if(uint8_t one_line) {
     auto* r = new_record<IfRecord>();
     if (!r) return 1;
@@ -330,8 +349,10 @@ int push_if(uint8_t one_line) {
     return 0;
 }
 
+// True when the If on top of the stack is a one-line If.
 bool if_top_is_one_line() { return if_stack && if_stack->one_line; }
 
+// Pop the top If record.
 void pop_if() {
     if (!if_stack) return;
     IfRecord* next = if_stack->link;
@@ -339,18 +360,21 @@ void pop_if() {
     if_stack = next;
 }
 
+// The If record still open on top of the stack.
 bool open_if(OpenBlockAt* at) {
     if (!if_stack) return false;
     *at = {if_stack->line, if_stack->offset, nullptr};
     return true;
 }
 
+// Free the If stack.
 void free_if_stack() {
     while (if_stack) pop_if();
 }
 
 // ----------------------------------------------------------------------- For
 
+// A new open For record at the current position.
 ForRecord* create_for(int32_t slot, const char* name, uint8_t scope_digit, uint8_t type) {
     auto* f = new_record<ForRecord>();
     if (!f) return nullptr;
@@ -371,18 +395,21 @@ ForRecord* create_for(int32_t slot, const char* name, uint8_t scope_digit, uint8
     return f;
 }
 
+// The newest For that has no Next yet.
 ForRecord* innermost_open_for() {
     for (ForRecord* f = for_list; f; f = f->link)
         if (f->exit_address == 0) return f;
     return nullptr;
 }
 
+// The For record with that id.
 ForRecord* find_for(int32_t id) {
     for (ForRecord* f = for_list; f; f = f->link)
         if (f->id == id) return f;
     return nullptr;
 }
 
+// The innermost For left open.
 bool open_for(OpenBlockAt* at) {
     ForRecord* f = innermost_open_for();
     if (!f) return false;
@@ -390,6 +417,7 @@ bool open_for(OpenBlockAt* at) {
     return true;
 }
 
+// Free every For record.
 void free_for_list() {
     while (for_list) {
         ForRecord* next = for_list->link;
@@ -402,6 +430,7 @@ void free_for_list() {
 
 // ------------------------------------------------------------------------ Do
 
+// A new open Do record whose top is the current p-code position.
 DoRecord* create_do() {
     auto* d = new_record<DoRecord>();
     if (!d) return nullptr;
@@ -414,18 +443,21 @@ DoRecord* create_do() {
     return d;
 }
 
+// The newest Do that has no Loop yet.
 DoRecord* innermost_open_do() {
     for (DoRecord* d = do_list; d; d = d->link)
         if (d->exit_address == 0) return d;
     return nullptr;
 }
 
+// The Do record with that id.
 DoRecord* find_do(int32_t id) {
     for (DoRecord* d = do_list; d; d = d->link)
         if (d->id == id) return d;
     return nullptr;
 }
 
+// The innermost Do left open.
 bool open_do(OpenBlockAt* at) {
     DoRecord* d = innermost_open_do();
     if (!d) return false;
@@ -433,6 +465,7 @@ bool open_do(OpenBlockAt* at) {
     return true;
 }
 
+// Free every Do record.
 void free_do_list() {
     while (do_list) {
         DoRecord* next = do_list->link;
@@ -444,6 +477,7 @@ void free_do_list() {
 
 // -------------------------------------------------------------------- Repeat
 
+// A new open Repeat record whose top is the current p-code position.
 RepeatRecord* create_repeat() {
     auto* r = new_record<RepeatRecord>();
     if (!r) return nullptr;
@@ -456,18 +490,21 @@ RepeatRecord* create_repeat() {
     return r;
 }
 
+// The newest Repeat that has no Until yet.
 RepeatRecord* innermost_open_repeat() {
     for (RepeatRecord* r = repeat_list; r; r = r->link)
         if (r->exit_address == 0) return r;
     return nullptr;
 }
 
+// The Repeat record with that id.
 RepeatRecord* find_repeat(int32_t id) {
     for (RepeatRecord* r = repeat_list; r; r = r->link)
         if (r->id == id) return r;
     return nullptr;
 }
 
+// The innermost Repeat left open.
 bool open_repeat(OpenBlockAt* at) {
     RepeatRecord* r = innermost_open_repeat();
     if (!r) return false;
@@ -475,6 +512,7 @@ bool open_repeat(OpenBlockAt* at) {
     return true;
 }
 
+// Free every Repeat record with its run-time text.
 void free_repeat_list() {
     while (repeat_list) {
         RepeatRecord* next = repeat_list->link;
@@ -487,6 +525,7 @@ void free_repeat_list() {
 
 // -------------------------------------------------------- Switch, case stack
 
+// A new open Switch record of that type.
 SwitchRecord* create_switch(int16_t type) {
     auto* s = new_record<SwitchRecord>();
     if (!s) return nullptr;
@@ -499,17 +538,20 @@ SwitchRecord* create_switch(int16_t type) {
     return s;
 }
 
+// The Switch record with that id.
 SwitchRecord* find_switch(int32_t id) {
     for (SwitchRecord* s = switch_list; s; s = s->link)
         if (s->id == id) return s;
     return nullptr;
 }
 
+// The end address of a Switch, or the fallback.
 int32_t switch_end_address(int32_t id, int32_t fallback) {
     SwitchRecord* s = find_switch(id);
     return s ? s->end_address : fallback;
 }
 
+// The newest Switch without EndSwitch.
 bool open_switch(OpenBlockAt* at) {
     for (SwitchRecord* s = switch_list; s; s = s->link) {
         if (!s->closed) {
@@ -520,6 +562,7 @@ bool open_switch(OpenBlockAt* at) {
     return false;
 }
 
+// Free every Switch record with its run-time text.
 void free_switch_list() {
     while (switch_list) {
         SwitchRecord* next = switch_list->link;
@@ -530,6 +573,7 @@ void free_switch_list() {
     switch_count = 0;
 }
 
+// Push a Switch on the case stack.
 int push_case(int32_t switch_id) {
     auto* c = new_record<CaseEntry>();
     if (!c) return 1;
@@ -539,6 +583,7 @@ int push_case(int32_t switch_id) {
     return 0;
 }
 
+// Pop the case stack.
 void pop_case() {
     if (!case_stack) return;
     CaseEntry* next = case_stack->link;
@@ -546,20 +591,24 @@ void pop_case() {
     case_stack = next;
 }
 
+// The Switch on top of the case stack.
 SwitchRecord* case_top() { return case_stack ? find_switch(case_stack->switch_id) : nullptr; }
 
+// True unless the innermost open Switch is between its Cases.
 bool in_case_ok() {
     SwitchRecord* s = case_top();
     if (!s || s->closed) return true;
     return s->in_case != 0;
 }
 
+// Free the case stack.
 void free_case_stack() {
     while (case_stack) pop_case();
 }
 
 // ---------------------------------------------------- procedure bookkeeping
 
+// The newest procedure that was called but never defined.
 bool undefined_procedure(OpenBlockAt* at) {
     for (Procedure* p = procedures; p; p = p->link) {
         if (p->undefined) {
@@ -570,6 +619,7 @@ bool undefined_procedure(OpenBlockAt* at) {
     return false;
 }
 
+// The newest procedure whose EndProc is missing.
 bool procedure_without_end(OpenBlockAt* at) {
     for (Procedure* p = procedures; p; p = p->link) {
         if (!p->undefined && p->end_address == 0) {
@@ -582,6 +632,7 @@ bool procedure_without_end(OpenBlockAt* at) {
 
 // -------------------------------------------------------- parameter names
 
+// Keep a parameter's name and type until it is declared.
 int set_param_name(int slot, const char* name, uint8_t type) {
     if (slot < 0 || slot >= 10) return 1;
     char* copy = qstrdup(name);
@@ -592,6 +643,7 @@ int set_param_name(int slot, const char* name, uint8_t type) {
     return 0;
 }
 
+// Free the parameter names.
 void clear_param_names() {
     for (ParamName& p : param_names) {
         qfree(p.name);

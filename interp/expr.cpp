@@ -143,6 +143,7 @@ int compile_str_operand() {
 
 }  // namespace
 
+// Compile a numeric expression.
 int compile_num_expr(int context, bool print, int cmp_mode, int for_mode, bool to_flag, int mode) {
     to_found = false;
     if (for_mode == 2) step_found = false;
@@ -198,6 +199,7 @@ int compile_num_expr(int context, bool print, int cmp_mode, int for_mode, bool t
     return depth > 0 ? ceMissingBracket : 0;
 }
 
+// Compile a string expression.
 int compile_str_expr(int context, bool print, int cmp_mode, bool to_flag) {
     to_found = false;
     if (cmp_mode) cmp_code = 0;
@@ -229,11 +231,13 @@ int compile_str_expr(int context, bool print, int cmp_mode, bool to_flag) {
     return 0;
 }
 
+// Compile an expression of the given value type.
 int compile_typed_expr(int type, int context, int cmp_mode) {
     if (type == kTypeString) return compile_str_expr(context, false, cmp_mode, false);
     return compile_num_expr(context, false, cmp_mode, 0, false, type == kTypeReal ? 1 : 0);
 }
 
+// Compile an element's indexes and check the dimension count.
 int compile_array_indexes(Array* a) {
     ++line_pos;  // the '('
     int count = 0;

@@ -42,6 +42,7 @@ char literal_text[kLineCapacity + 2];
 
 }  // namespace
 
+// The character `ahead` places after the line position.
 unsigned char peek(int ahead) {
     // The line is 0-terminated; looking past its end never reads beyond it.
     for (int k = 0; k < ahead; ++k)
@@ -49,21 +50,26 @@ unsigned char peek(int ahead) {
     return static_cast<unsigned char>(line_buf[line_pos + ahead]);
 }
 
+// Character tests: blanks, letters, digits, word characters, markers, operators.
 bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
 bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool is_word_start(unsigned char c) { return is_letter(c) || c == '_'; }
 bool is_word_char(unsigned char c) { return is_letter(c) || is_digit(c) || c == '_'; }
+// True for the markers that Int and Float become.
 bool is_type_marker(unsigned char c) {
     return c == static_cast<unsigned char>(kRealMarker) || c == static_cast<unsigned char>(kIntMarker);
 }
 bool is_operator(unsigned char c) { return c && std::strchr("&*+-/^|~", c) != nullptr; }
+// True at the end of the line or at the ':' that ends a statement.
 bool at_statement_end() { return peek() == '\0' || peek() == ':'; }
 
+// Move the line position over spaces and tabs.
 void skip_blanks() {
     while (is_blank(peek())) ++line_pos;
 }
 
+// The class of the character at the position, after blanks.
 int char_class() {
     skip_blanks();
     unsigned char c = peek();
@@ -75,6 +81,7 @@ int char_class() {
     return ccOther;
 }
 
+// Read a number; its integer part, with the fraction kept aside.
 uint32_t read_number() {
     frac_seen = false;
     frac_text[0] = '\0';
@@ -114,6 +121,7 @@ uint32_t read_number() {
     return value;
 }
 
+// Read a word into the word buffer.
 void read_word() {
     int n = 0;
     while (is_word_char(peek())) {
@@ -123,16 +131,19 @@ void read_word() {
     word_buf[n] = '\0';
 }
 
+// The type the suffix character at the position gives.
 uint8_t suffix_type() {
     if (peek() == '$') return kTypeString;
     if (peek() == '#') return kTypeReal;
     return kTypeInt;
 }
 
+// Step over a '$' or '#' suffix.
 void skip_suffix() {
     if (peek() == '$' || peek() == '#') ++line_pos;
 }
 
+// Read a word and find what it names.
 int classify_word() {
     read_word();
     const uint8_t type = suffix_type();
@@ -157,6 +168,7 @@ int classify_word() {
     return wcNew;
 }
 
+// A string literal: into the literal table, its number into the p-code.
 int compile_string_literal() {
     int n = 0;
     for (;;) {
@@ -175,18 +187,21 @@ int compile_string_literal() {
     return put_op_num('"', static_cast<uint32_t>(number));
 }
 
+// True at the word To followed by a blank (or a double quote).
 bool at_to_word(bool quote) {
     if (!at_word("TO")) return false;
     unsigned char c = peek(2);
     return is_blank(c) || (quote && c == '"');
 }
 
+// True at the word Step followed by a blank or '-'.
 bool at_step_word() {
     if (!at_word("STEP")) return false;
     unsigned char c = peek(4);
     return is_blank(c) || c == '-';
 }
 
+// The length of a comparison operator or link word at the position.
 int match_comparison(int mode) {
     cmp_code = 0;
     if (mode == 1) {
@@ -205,6 +220,7 @@ int match_comparison(int mode) {
     return 0;
 }
 
+// Which of To, Step, Then, Or and And stands at the position.
 int end_word() {
     static const char* const words[] = {"TO", "STEP", "THEN", "OR", "AND"};
     for (int k = 0; k < 5; ++k) {
@@ -214,6 +230,7 @@ int end_word() {
     return 0;
 }
 
+// Append the last number's fraction digits as written.
 int emit_fraction() {
     // The operand spells the fraction digits as written, leading zeros
     // included, so a fraction longer than 32 bits hold keeps its digits.
@@ -222,6 +239,7 @@ int emit_fraction() {
     return put('z');
 }
 
+// Guess the type of the expression at the position.
 int guess_type(bool stop_at_blank) {
     int i = line_pos;
     auto at = [&](int k) { return static_cast<unsigned char>(line_buf[k]); };
@@ -249,18 +267,23 @@ int guess_type(bool stop_at_blank) {
     }
 }
 
+// Append one byte.
 int put(int byte) { return emit_byte(byte) ? ceOutOfMemory : 0; }
 
+// Append two bytes.
 int put2(int a, int b) {
     QEL_TRY(put(a));
     return put(b);
 }
 
+// Append a number operand.
 int put_num(uint32_t n) { return emit_number(n) ? ceOutOfMemory : 0; }
 
+// Append an opcode and a number operand.
 int put_op_num(int op, uint32_t n) {
     QEL_TRY(put(op));
     return put_num(n);
 }
 
+// Append the digit that encodes a small value.
 int put_digit(int value) { return put('0' + value); }

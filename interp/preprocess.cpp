@@ -412,6 +412,7 @@ int preprocess_pass(const char* src, bool* rerun) {
 
 }  // namespace
 
+// Rewrite the line buffer for the compiler.
 int preprocess_line() {
     std::strncpy(source, line_buf, kLineCapacity);
     source[kLineCapacity] = '\0';
@@ -430,6 +431,7 @@ int preprocess_line() {
     return 0;
 }
 
+// Add a macro, hiding any earlier one of the same name.
 int add_macro(int kind, const char* name, const char* text, const char* params) {
     auto* m = static_cast<Macro*>(qcalloc(1, sizeof(Macro)));
     if (!m) return 1;
@@ -451,6 +453,7 @@ int add_macro(int kind, const char* name, const char* text, const char* params) 
     return 0;
 }
 
+// Free the macro table.
 void free_macros() {
     while (macros) {
         Macro* next = macros->link;
@@ -465,18 +468,21 @@ void free_macros() {
 // expanded, so nothing is held between lines.
 void clear_macro_args() {}
 
+// Register the built-in defines.
 int register_sysdefines() {
     for (const SysDefine& d : sysdefines)
         if (add_macro(0, d.name, d.text, nullptr)) return 1;
     return 0;
 }
 
+// Register the built-in macros.
 int register_sysdeffns() {
     for (const SysDefine& d : sysdeffns)
         if (add_macro(2, d.name, d.text, "A")) return 1;
     return 0;
 }
 
+// Free the structure table.
 void free_structures() {
     while (structures) {
         Structure* next = structures->link;

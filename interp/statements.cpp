@@ -407,6 +407,7 @@ int compile_name_statement(int cls) {
 
 }  // namespace
 
+// Compile a keyword statement.
 int compile_keyword(int keyword) {
     switch (keyword) {
         case kwPrint: return compile_print(false);
@@ -481,6 +482,7 @@ int compile_keyword(int keyword) {
     }
 }
 
+// Compile one statement from the line position.
 int compile_statement() {
     skip_blanks();
     const unsigned char c = peek();

@@ -44,6 +44,7 @@ int take_variable(uint8_t* type, uint8_t* global, int32_t* slot) {
 
 }  // namespace
 
+// Print and Lprint.
 int compile_print(bool lprint) {
     if (lprint) QEL_TRY(put2('Y', '3'));
     skip_blanks();
@@ -92,6 +93,7 @@ int compile_print(bool lprint) {
     return put2('Y', '4');
 }
 
+// Input from the keyboard or a channel.
 int compile_input() {
     skip_blanks();
     bool channel = false;
@@ -133,6 +135,7 @@ int compile_input() {
     }
 }
 
+// Define and DefFn: a macro from the rest of the line.
 int compile_define(bool deffn) {
     skip_blanks();
     if (!is_word_start(peek())) return ceSyntax;
@@ -176,6 +179,7 @@ int compile_define(bool deffn) {
     return 0;
 }
 
+// Include: continue reading in the named file.
 int compile_include() {
     skip_blanks();
     if (peek() != '"') return ceSyntax;
@@ -194,6 +198,7 @@ int compile_include() {
     return push_include(name);
 }
 
+// Data items.
 int compile_data() {
     if (data_start < 0) data_start = pcode_len;
     for (;;) {
@@ -221,6 +226,7 @@ int compile_data() {
     }
 }
 
+// Read into variables.
 int compile_read() {
     for (;;) {
         uint8_t type = 0, global = 0;
@@ -236,6 +242,7 @@ int compile_read() {
     }
 }
 
+// Dim of one or more arrays.
 int compile_dim() {
     for (;;) {
         skip_blanks();
@@ -276,6 +283,7 @@ int compile_dim() {
     }
 }
 
+// Gobal: new global variables.
 int compile_gobal() {
     for (;;) {
         skip_blanks();
@@ -292,6 +300,7 @@ int compile_gobal() {
     }
 }
 
+// Polygon and Polyline point lists.
 int compile_polygon(bool outline) {
     skip_blanks();
     const bool bracket = peek() == '(';
@@ -324,6 +333,7 @@ int compile_polygon(bool outline) {
     return put2('Y', outline ? '5' : '2');
 }
 
+// Int, Float and String declarations.
 int compile_declaration(uint8_t type) {
     for (;;) {
         skip_blanks();
