@@ -9,9 +9,13 @@
 #include "banks.h"
 #include "dispatch.h"
 #include "driver.h"
+#include "files.h"
 #include "platform/arena.h"
 #include "platform/dos_file.h"
 #include "run_hooks.h"
+#include "runtime/modes.h"
+#include "runtime_stubs.h"
+#include "screen_file.h"
 #include "screen_select.h"
 
 namespace {
@@ -20,6 +24,7 @@ constexpr int kOk = 0;
 constexpr int kOutOfMemory = 3;
 constexpr int kFileIoError = 14;
 constexpr int kOutOfRange = 12;
+constexpr int kFileNotOpen = 13;
 constexpr int kFileNotFound = 21;
 constexpr int kFileError = 23;
 constexpr int kNotReserved = 25;
@@ -259,6 +264,11 @@ int body_bcopy(int32_t) {
     return set_bank_name(to, mem_bank_name[from - 1]);
 }
 
+// Show the screen at once in a graphics mode with automatic update on.
+void update_if_auto() {
+    if (curmode >= 3 && autoupdate) updatescreen();
+}
+
 // The length of an open file, read by seeking to its end; -1 when unknown
 // or beyond what a bank can hold.
 int64_t file_length(FILE* f) {
@@ -281,7 +291,15 @@ bool font_fits(const uint8_t* b, int64_t length) {
 // bank's block (two spare bytes), named after the file, "Font" or "Screen".
 int body_bload(int32_t number) {
     const char* file = arg_text(0);
-    int32_t n = arg_int[1];
+    // LoadScreen's bank is optional; the other two always have one.
+    int32_t n = number == kLoadScreen && arg_count < 2 ? 0 : arg_int[1];
+    if (number == kLoadScreen && n == 0) {
+        // Straight onto the main screen.
+        int s = load_straight_screen(file);
+        if (s > 0) return s;
+        update_if_auto();
+        return kOk;
+    }
     bank_release_screen(n);
     if (!bank_in_range(n)) return kOutOfRange;
     bank_free(n);
@@ -326,14 +344,20 @@ int body_bload(int32_t number) {
     }
     bank_set_block(n, block, static_cast<int32_t>(length));
     const char* name = number == kLoadFont ? "Font" : number == kLoadScreen ? "Screen" : file;
-    return set_bank_name(n, name);
+    if (int s = set_bank_name(n, name)) return s;
+    if (number == kLoadScreen) update_if_auto();
+    return kOk;
 }
 
 // Bsave and SaveScreen from a bank: the bank's bytes become the file; a
 // failed write is reported, not a truncated file passed off as saved.
 int body_bsave(int32_t number) {
     const char* file = arg_text(0);
-    int32_t n = arg_int[1];
+    int32_t n = number == kSaveScreen && arg_count < 2 ? 0 : arg_int[1];
+    if (number == kSaveScreen && n == 0) {
+        int s = save_straight_screen(file);
+        return s > 0 ? s : kOk;
+    }
     if (int s = check_bank(n)) return s;
     if (number == kSaveScreen && (mem_bsize[n - 1] < 1 || mem_bank[n - 1][0] != 23)) return kNotScreenBank;
     FILE* f = dos_fopen(file, "wb");
@@ -343,6 +367,29 @@ int body_bsave(int32_t number) {
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
     return ok ? kOk : kFileIoError;
+}
+
+// The file channel in integer slot 0: 12 when no channel has that number,
+// 13 when it is not open; the channel becomes the current one.
+int check_channel() {
+    if (!file_file(arg_int[0])) return kOutOfRange;
+    if (!cur_file->file) return kFileNotOpen;
+    return kOk;
+}
+
+// ReadHiLoWord: a big-endian word count from a file, doubled into bytes.
+int body_readhiloword(int32_t) {
+    if (int s = check_channel()) return s;
+    ret_int = read_hilo_word(cur_file->file);
+    return kOk;
+}
+
+// WriteHiLoWord: a byte count halved into a big-endian word count; a failed
+// write is reported.
+int body_writehiloword(int32_t) {
+    if (int s = check_channel()) return s;
+    uint16_t value = static_cast<uint16_t>(static_cast<uint32_t>(arg_int[1]));
+    return write_hilo_word(cur_file->file, value) ? kOk : kFileIoError;
 }
 
 // LoByte: the value's low byte.
@@ -386,7 +433,11 @@ const SysprocBinding cmd_banks_bindings[] = {
     {78, body_brename},
     {115, body_bjoin},
     {147, body_bload},
+    {205, body_bload},
+    {206, body_bsave},
     {256, body_bcopy},
+    {370, body_readhiloword},
+    {371, body_writehiloword},
     {372, body_lobyte},
     {373, body_hibyte},
     {405, body_pokehiloword},

@@ -13,6 +13,9 @@
 
 #include "cmd_fixture.h"
 #include "interp/banks.h"
+#include "interp/files.h"
+#include "interp/runtime_stubs.h"
+#include "interp/screen_file.h"
 #include "interp/screen_select.h"
 #include "platform/arena.h"
 
@@ -377,6 +380,81 @@ TEST_F(BankFileTest, LoadFontChecksTheKindAndTheHeaderAgainstTheLength) {
     // A fixed-width font has no width bytes: 7 + 2 * 3 = 13.
     dir.write("fixed.fnt", std::string("i\2\0A\0\3\x08", 7) + std::string(6, '\x55'));
     EXPECT_EQ(call(cLoadFont, {dir.file("fixed.fnt"), 4}), 0);
+}
+
+TEST_F(BankFileTest, HiLoWordsThroughFileChannels) {
+    ASSERT_EQ(built_file_tree(), 0);
+    EXPECT_EQ(call(cReadHiLoWord, {21}), 12);
+    EXPECT_EQ(call(cReadHiLoWord, {3}), 13);
+    EXPECT_EQ(call(cWriteHiLoWord, {3, 2}), 13);
+    ASSERT_EQ(file_file(3), 1);
+    cur_file->file = std::fopen(dir.file("words.bin").c_str(), "wb+");
+    ASSERT_NE(cur_file->file, nullptr);
+    ASSERT_EQ(call(cWriteHiLoWord, {3, 0x2468}), 0);
+    ASSERT_EQ(call(cWriteHiLoWord, {3, 0x10003}), 0);  // 16 bits: 3, halved 1
+    ASSERT_EQ(file_file(3), 1);
+    std::rewind(cur_file->file);
+    EXPECT_EQ(value_of(cReadHiLoWord, {3}), 0x2468);
+    EXPECT_EQ(value_of(cReadHiLoWord, {3}), 2);
+    free_close_files();
+    EXPECT_EQ(dir.read("words.bin"), std::string("\x12\x34\x00\x01", 4));
+}
+
+TEST_F(BankFileTest, LoadScreenIntoABankChecksTheKindAndTheSize) {
+    std::string screen = std::string("\x17\x04\x00\x02\x00", 5) + std::string(8, '\x09');
+    dir.write("good.scr", screen);
+    dir.write("short.scr", screen.substr(0, 12));
+    dir.write("notscr.scr", "\x18" + screen.substr(1));
+    ASSERT_EQ(call(cLoadScreen, {dir.file("good.scr"), 2}), 0);
+    EXPECT_EQ(value_of(cLength, {2}), 13);
+    ASSERT_EQ(call(cBank, {2}), 0);
+    EXPECT_STREQ(ret_str, "Screen");
+    EXPECT_EQ(call(cLoadScreen, {dir.file("short.scr"), 2}), 57);
+    EXPECT_EQ(call(cStart, {2}), 25);
+    EXPECT_EQ(call(cLoadScreen, {dir.file("notscr.scr"), 2}), 57);
+    EXPECT_EQ(call(cLoadScreen, {dir.file("none.scr"), 2}), 21);
+    EXPECT_EQ(call(cLoadScreen, {dir.file("good.scr"), 25}), 12);
+}
+
+TEST_F(BankFileTest, SaveScreenFromABankNeedsAScreenBank) {
+    ASSERT_EQ(call(cReserve, {1, 13}), 0);
+    EXPECT_EQ(call(cSaveScreen, {dir.file("a.scr"), 1}), 56);
+    mem_bank[0][0] = 23;
+    ASSERT_EQ(call(cSaveScreen, {dir.file("a.scr"), 1}), 0);
+    EXPECT_EQ(dir.read("a.scr").size(), 13u);
+    EXPECT_EQ(call(cSaveScreen, {dir.file("a.scr"), 2}), 25);
+}
+
+// The main screen to and from screen files, with a stand-in 4 x 2 screen.
+TEST_F(BankFileTest, ScreenFilesOfTheMainScreen) {
+    EXPECT_EQ(call(cLoadScreen, {dir.file("x.scr")}), 35);  // no main screen in a text mode
+    EXPECT_EQ(call(cSaveScreen, {dir.file("x.scr")}), 35);
+    int32_t saved_w = g_winresx, saved_h = g_winresy;
+    g_winresx = 4;
+    g_winresy = 2;
+    auto* screen = static_cast<uint8_t*>(qmalloc(4 + 8));
+    store_le16(screen, 4);
+    store_le16(screen + 2, 2);
+    for (int i = 0; i < 8; ++i) screen[4 + i] = static_cast<uint8_t>(i + 1);
+    vdu_scr = screen;
+    our_pal[0] = 63;
+    ASSERT_EQ(call(cSaveScreen, {dir.file("main.scr"), 0}), 0);
+    EXPECT_EQ(dir.read("main.scr").size(), 5u + 8 + 768);
+    std::memset(screen + 4, 0, 8);
+    our_pal[0] = 0;
+    ASSERT_EQ(call(cLoadScreen, {dir.file("main.scr")}), 0);
+    EXPECT_EQ(screen[4 + 7], 8);
+    EXPECT_EQ(our_pal[0], 63);
+    dir.write("big.scr", std::string("\x17\x05\x00\x02\x00", 5) + std::string(10, '\0'));
+    EXPECT_EQ(call(cLoadScreen, {dir.file("big.scr"), 0}), 58);
+    dir.write("not.scr", "abc");
+    EXPECT_EQ(call(cLoadScreen, {dir.file("not.scr"), 0}), 57);
+    EXPECT_EQ(call(cLoadScreen, {dir.file("none.scr"), 0}), 21);
+    vdu_scr = nullptr;
+    qfree(screen);
+    our_pal[0] = 0;
+    g_winresx = saved_w;
+    g_winresy = saved_h;
 }
 
 // The screen selection follows every change of a selected bank's block.
