@@ -239,6 +239,7 @@ void write_bat(const std::string& src) {
     std::fclose(f);
 }
 
+// Prints the usage lines after the banner.
 void print_usage() {
     std::fprintf(S.out, "\n\n Usage QEL2C file.QEL\n");
     std::fprintf(S.out, " QEL2C -w file.QEL (for windows compatible source)\n");

@@ -18,6 +18,7 @@ namespace {
 // mode 1 and 2 and its length in the source; length 0 when there is none.
 struct Comparison { const char* c1; const char* c2; int len; };
 
+// Reads the comparison operator at the scan position, without moving.
 Comparison read_comparison() {
     char a = cur(), b = peek(1);
     if ((a == '<' && b == '>') || (a == '>' && b == '<')) return {"!=", "==", 2};

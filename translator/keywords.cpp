@@ -21,14 +21,6 @@ std::string rest_of_line() {
     return r;
 }
 
-// Comment text that cannot join the next C line (no backslash left last).
-std::string comment_of(const std::string& rest) {
-    std::string t = rest;
-    size_t end = t.find_last_not_of(" \t");
-    if (end != std::string::npos && t[end] == '\\') t.insert(end + 1, ".");
-    return t;
-}
-
 // Adds one byte to the DATA buffer, growing it by 100 bytes whenever fewer
 // than 10 are free.
 void put_data(unsigned char b) {
@@ -931,7 +923,7 @@ int do_keyword() {
         break;
     case tkRem:
         close_oneline_ifs();
-        T() += "//" + comment_of(rest_of_line());
+        T() += "//" + c_comment(rest_of_line());
         break;
     case tkFor: kw_for(); break;
     case tkNext: kw_next(); break;

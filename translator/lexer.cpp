@@ -200,6 +200,19 @@ void unsupported_com(int keyword) {
     error(msg.c_str());
 }
 
+// Text for a C line comment: a final backslash would join the next C line
+// to the comment, so one is never left last.
+std::string c_comment(const std::string& rest) {
+    std::string t = rest;
+    size_t end = t.find_last_not_of(" \t");
+    if (end == std::string::npos || t[end] != '\\') return t;
+    std::string tail = t.substr(end + 1);
+    t.resize(end + 1);
+    t += '.';
+    t += tail;
+    return t;
+}
+
 // The C prefix of a variable of this kind.
 const char* kind_prefix(int kind) {
     if (kind == kKindString) return "s_";

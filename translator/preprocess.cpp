@@ -24,6 +24,7 @@ struct Pass {
     bool again;         // the line must be preprocessed once more
 };
 
+// The character at position k of the pass's line, 0 past its end.
 char at(const Pass& p, size_t k) { return k < p.in.size() ? p.in[k] : '\0'; }
 
 // Upper-cased copy of a text.
@@ -67,6 +68,7 @@ std::string read_name_suffix(const Pass& p, size_t& i) {
     return w;
 }
 
+// Moves position i over blanks.
 void skip(const Pass& p, size_t& i) {
     while (is_blank(at(p, i))) i++;
 }

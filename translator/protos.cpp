@@ -22,12 +22,14 @@ const char* const kNoEntryPoint[] = {
     "TdGetRelative", "SamStatus", "Varptr", "DimTop", "Sort",
 };
 
+// C type of an argument of this signature character.
 const char* c_type(char arg) {
     if (arg == '1') return "const char*";
     if (arg == '2') return "float";
     return "long";
 }
 
+// C type of a result of this kind.
 const char* c_result(int kind) {
     if (kind == kResultString) return "char*";
     if (kind == kResultReal) return "float";

@@ -141,6 +141,7 @@ int scan_next();
 void unsupported_com(int keyword);
 const char* keyword_name(int keyword);
 const char* kind_prefix(int kind);
+std::string c_comment(const std::string& rest);
 
 // Expressions (translator/expr.cpp).
 int get_int(int fl, int list, int semi, int cond, int formode, int numbers);

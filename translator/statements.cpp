@@ -13,15 +13,6 @@ namespace qel2c {
 
 namespace {
 
-// C comment text for the rest of a line: a final backslash would join the
-// next C line to the comment, so one is never left last.
-std::string comment_text(const std::string& rest) {
-    std::string t = rest;
-    size_t end = t.find_last_not_of(" \t");
-    if (end != std::string::npos && t[end] == '\\') t.insert(end + 1, ".");
-    return t;
-}
-
 // Declaration: STRING, FLOAT or INT and a list of names.
 void declaration(const std::string& decl) {
     skip_blanks();
@@ -423,7 +414,7 @@ void convert_line() {
         char c = cur();
         if (c == '\0' || c == '\n') return;
         if (c == '\'') {
-            S.new_line += "//" + comment_text(S.line.substr(S.lptr + 1));
+            S.new_line += "//" + c_comment(S.line.substr(S.lptr + 1));
             return;
         }
         if (!is_name_start(c)) {

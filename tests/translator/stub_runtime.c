@@ -35,15 +35,18 @@ static const char *text_of(int n) {
     }
 }
 
+/* Start-up, shut-down and Ctrl+Break have nothing to do here. */
 void prog_ini(void) {}
 void defaults(void) {}
 void check_break(void) {}
 
+/* Ends the program normally. */
 void prog_end(void) {
     fflush(stdout);
     exit(0);
 }
 
+/* Run-time error n: stored after OnErrorContinue, else the end. */
 void error(int n) {
     if (end_error == 0) {
         i_ERR_NO = n;
@@ -54,22 +57,26 @@ void error(int n) {
     exit(255);
 }
 
+/* Gives a string variable a copy of the value. */
 char *set_str(char **variable, const char *value) {
     free(*variable);
     *variable = value ? strdup(value) : NULL;
     return *variable;
 }
 
+/* Frees a string variable. */
 void str_free(char **variable) {
     free(*variable);
     *variable = NULL;
 }
 
+/* Copies a string into a temporary. */
 char *str_ps(int slot, const char *s) {
     snprintf(tmp_str[slot], sizeof tmp_str[slot], "%s", s ? s : "");
     return tmp_str[slot];
 }
 
+/* Joins two strings in a temporary. */
 char *str_pc(int slot, const char *a, const char *b) {
     char buf[256];
     snprintf(buf, sizeof buf, "%s%s", a ? a : "", b ? b : "");
@@ -77,6 +84,7 @@ char *str_pc(int slot, const char *a, const char *b) {
     return tmp_str[slot];
 }
 
+/* String equality without regard to case; null is not empty. */
 long str_pm(int slot, const char *a, const char *b) {
     (void)slot;
     if (!a && !b) return 1;
@@ -84,6 +92,7 @@ long str_pm(int slot, const char *a, const char *b) {
     return strcasecmp(a, b) == 0;
 }
 
+/* Reads a 3-byte number item of the DATA area. */
 long read_int(void) {
     unsigned char b[3];
     for (int k = 0; k < 3; k++) {
@@ -97,6 +106,7 @@ long read_int(void) {
     return b[0] ? -v : v;
 }
 
+/* Reads a string item of the DATA area. */
 char *read_str(void) {
     size_t n = 0;
     ret_str[0] = 0;
@@ -113,6 +123,7 @@ char *read_str(void) {
     return ret_str;
 }
 
+/* Printing to standard output. */
 void s_print_i(long v) { printf("%ld", v); }
 void s_print_s(const char *s) { printf("%s", s ? s : ""); }
 void s_print_f(float v) { printf("%g", v); }

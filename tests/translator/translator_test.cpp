@@ -131,6 +131,7 @@ const char* const kBusySource =
     "add[1,\"s\"]\n"
     "PlayCd 2,\"t\"\n";
 
+// Writes the busy source, its include file and an extern command file.
 void write_busy_files() {
     put("busy.qel", kBusySource);
     put("inc.qel", "Print \"included\";Size\n");
@@ -179,7 +180,7 @@ TEST_F(TranslatorRun, RunsDoNotShareState) {
 
 TEST_F(TranslatorRun, HostileSourcesNeverCrashOrLeak) {
     std::mt19937 rng(12345);
-    const std::string pieces[] = {"If ", "Then ", "Else", "EndIf", "For i=", " To ", "Step -", "Next", "\"",
+    const std::string fragments[] = {"If ", "Then ", "Else", "EndIf", "For i=", " To ", "Step -", "Next", "\"",
                                   "'", "(", ")", "[", "]", ",", ":", "Dim ", "Procedure ", "EndProc", "Data ",
                                   "Struct ", "P(", ").", "DefFn ", "=", "a$", "b#", "1", "$", "%", "0x", "mod",
                                   "Include \"", "Rem ", "Cadd ", "Gosub ", "Return", "\\", "\n", "\r", "Box ",
@@ -191,7 +192,7 @@ TEST_F(TranslatorRun, HostileSourcesNeverCrashOrLeak) {
         int n = static_cast<int>(rng() % 60);
         for (int k = 0; k < n; k++) {
             if (rng() % 5 == 0) src += static_cast<char>(rng() % 256);
-            else src += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+            else src += fragments[rng() % (sizeof fragments / sizeof fragments[0])];
         }
         put("fuzz.qel", src);
         int status = run({"fuzz.qel"});
