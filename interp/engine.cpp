@@ -125,14 +125,15 @@ inline bool compare_numbers(int32_t a, int32_t b, uint8_t code) {
 
 // ---- If -------------------------------------------------------------------------------
 
-// A condition failed: skip to the next condition after an Or, to the else-
-// branch, or past the end of the If.
-void if_false_scan(const uint8_t* code, int32_t& pc) {
+// A condition failed: find the next condition after an Or, or the 'Q' that
+// ends the then-branch. Returns the position to go on from, negated minus
+// one when it is right after that 'Q' (line markers and an Else may follow).
+int32_t if_false_target(const uint8_t* code, int32_t pc) {
     int32_t nest = 0;
     bool cond_done = false;
     for (;;) {
         const uint8_t c = code[pc];
-        if (c == op_end) return;
+        if (c == op_end) return pc;
         ++pc;
         switch (c) {
             case op_if_mark: ++nest; break;
@@ -144,15 +145,11 @@ void if_false_scan(const uint8_t* code, int32_t& pc) {
                 if (!cond_done) {
                     const uint8_t link = code[pc + 1];
                     pc += 2;
-                    if (link == '1') return;
+                    if (link == '1') return pc;
                 }
                 break;
             case op_branch_end:
-                if (nest == 0) {
-                    take_markers(code, pc);
-                    if (code[pc] == op_else) ++pc;
-                    return;
-                }
+                if (nest == 0) return -pc - 1;
                 if (code[past_markers(code, pc)] != op_else) --nest;
                 break;
             default: break;
@@ -160,19 +157,19 @@ void if_false_scan(const uint8_t* code, int32_t& pc) {
     }
 }
 
-// An Else reached after its then-branch: skip to the 'Q' that closes the else-branch.
-void skip_else(const uint8_t* code, int32_t& pc) {
+// An Else reached after its then-branch: the position of the 'Q' that closes the else-branch.
+int32_t else_target(const uint8_t* code, int32_t pc) {
     int32_t nest = 0;
     for (;;) {
         const uint8_t c = code[pc];
-        if (c == op_end) return;
+        if (c == op_end) return pc;
         if (c == op_if_mark) {
             ++nest;
         } else if (c == op_branch_end) {
             // A 'Q' followed by an Else ends the then-branch of an If nested
             // in ours; that If is closed by a later 'Q'.
             if (code[past_markers(code, pc + 1)] != op_else) {
-                if (nest == 0) return;
+                if (nest == 0) return pc;
                 --nest;
             }
         }
@@ -180,18 +177,49 @@ void skip_else(const uint8_t* code, int32_t& pc) {
     }
 }
 
+// The p-code never changes during a run, so where a forward scan from a
+// given position lands is found once: scan_cache[p] holds the result + 1
+// (0 unknown) for the scan that starts at p. Each scan starts right after an
+// instruction of its own kind, so one table serves them all.
+int32_t* scan_cache = nullptr;
+
+// The cached result of a scan, computing it with `scan` the first time.
+template <typename F>
+inline int32_t cached_scan(const uint8_t* code, int32_t pc, F scan) {
+    if (!scan_cache) return scan(code, pc);
+    int32_t& slot = scan_cache[pc];
+    if (slot == 0) {
+        const int32_t r = scan(code, pc);
+        slot = r >= 0 ? r + 1 : r;
+    }
+    return slot > 0 ? slot - 1 : slot;
+}
+
+// A condition failed: go on with the condition after an Or, with the
+// else-branch, or after the end of the If.
+inline void if_false_scan(const uint8_t* code, int32_t& pc) {
+    const int32_t r = cached_scan(code, pc, if_false_target);
+    if (r >= 0) {
+        pc = r;
+        return;
+    }
+    pc = -r - 1;
+    take_markers(code, pc);
+    if (code[pc] == op_else) ++pc;
+}
+
+// An Else reached after its then-branch: skip to the 'Q' that closes the else-branch.
+inline void skip_else(const uint8_t* code, int32_t& pc) { pc = cached_scan(code, pc, else_target); }
+
 // ---- Switch -----------------------------------------------------------------------------
 
-// A Case did not match: go to the next Case boundary of this Switch, jumping
-// over nested Switches, or to its end.
-void switch_scan(const uint8_t* code, int32_t& pc, const SwitchRecord* sw) {
+// A Case did not match: the next Case boundary of this Switch, jumping over
+// nested Switches, or its end.
+int32_t switch_target(const uint8_t* code, int32_t pc, const SwitchRecord* sw) {
     for (;;) {
-        if (pc >= sw->end_address) {
-            pc = sw->end_address;
-            return;
-        }
+        if (pc >= sw->end_address) return sw->end_address;
         const uint8_t c = code[pc];
-        if (c == op_end) return;
+        if (c == op_end) return pc;
         if (c != op_switch) {
             ++pc;
             continue;
@@ -204,12 +232,17 @@ void switch_scan(const uint8_t* code, int32_t& pc, const SwitchRecord* sw) {
             continue;
         }
         pc += 2;
-        if (d == 's') return;
+        if (d == 's') return pc;
         if (d == 'x') {
             read_num(code, pc);
-            return;
+            return pc;
         }
     }
+}
+
+// A Case did not match: go to the next Case boundary of this Switch or its end.
+inline void switch_scan(const uint8_t* code, int32_t& pc, const SwitchRecord* sw) {
+    pc = cached_scan(code, pc, [sw](const uint8_t* c, int32_t p) { return switch_target(c, p, sw); });
 }
 
 // ---- Data ---------------------------------------------------------------------------------
@@ -302,6 +335,20 @@ void swallow_break_key() {
     if (kbhit() && getch() == 0) getch();
 }
 
+// Move a Ctrl+Break recorded by the own keyboard handler or by the DOS
+// extender into the pending break, while break checking is on.
+void take_break_flags() {
+    if (!breakon) return;
+    if (keyboard_installed) {
+        if (ctrl_break) {
+            hadctrlbreak = 1;
+            ctrl_break = 0;
+        }
+    } else if (extender_take_ctrl_break()) {
+        hadctrlbreak = 1;
+    }
+}
+
 // The rare part of the poll: breaks, memory, Td errors, division by zero and
 // the error handler. Returns the status the run goes on with.
 int32_t slow_poll(int32_t status, const uint8_t* code, int32_t& pc) {
@@ -357,12 +404,10 @@ int32_t run_loop() {
     int32_t pc = 0;
     int32_t status = 0;
     int32_t countdown = kPollBatch;
+    bool outside_news = true;  // a command ran or the virtual PC was polled
+    bool graphics = curmode >= 3;
     while (status == 0) {
-        if (td_error.set) {
-            status = 92 - td_error.code;
-            td_clear_error();
-            break;
-        }
+        // A Td error latched by a command is taken by the poll after it.
         const uint8_t op = code[pc++];
         if (pc >= len) {
             status = 2;
@@ -405,7 +450,7 @@ int32_t run_loop() {
                     frac = read_frac(code, pc, fixed_scale);
                 }
                 if (fixed_mode) v = wrap_add(wrap_mul(v, fixed_scale), frac);
-                acc = pending_op ? apply_operator(acc, v, pending_op, fixed_mode) : v;
+                acc = pending_op ? combine(acc, v, pending_op, fixed_mode) : v;
                 pending_op = 0;
                 break;
             }
@@ -424,7 +469,7 @@ int32_t run_loop() {
                 } else if (fixed_mode) {
                     v = wrap_mul(v, fixed_scale);
                 }
-                acc = pending_op ? apply_operator(acc, v, pending_op, fixed_mode) : v;
+                acc = pending_op ? combine(acc, v, pending_op, fixed_mode) : v;
                 pending_op = 0;
                 break;
             }
@@ -509,6 +554,7 @@ int32_t run_loop() {
                 const int32_t n = read_num(code, pc);
                 pcode_pc = pc;
                 status = run_sysproc(n);
+                outside_news = true;
                 break;
             }
             case op_compare:
@@ -816,6 +862,7 @@ int32_t run_loop() {
                     else
                         status = run_sysproc(x == '2' ? 9999 : 10000);
                     free_poly_parms();
+                    outside_news = true;
                 } else if (x == '3') {
                     printer_on = true;
                 } else if (x == '4') {
@@ -845,25 +892,26 @@ int32_t run_loop() {
             default: status = 1; break;
         }
 
-        // The poll: cheap flag tests, with the rare work out of line.
+        // The poll. Ctrl+Break, Td errors and the compositor's memory flag
+        // change only inside commands and at the virtual PC's poll points,
+        // so they are looked at after a command and after each batch; the
+        // engine's own flags are tested after every instruction.
         if (--countdown == 0) {
             countdown = kPollBatch;
             vclock_spend(kPollBatch * kInstructionCostNs);
             vpc_poll();
+            outside_news = true;
         }
-        if (breakon) {
-            if (keyboard_installed) {
-                if (ctrl_break) {
-                    hadctrlbreak = 1;
-                    ctrl_break = 0;
-                }
-            } else if (extender_ctrl_break_pending() && extender_take_ctrl_break()) {
-                hadctrlbreak = 1;
+        if (status | outside_news | div_zero_flag | str_out_of_mem) {
+            if (outside_news) {
+                outside_news = false;
+                take_break_flags();
+                graphics = curmode >= 3;
             }
+            if (status | hadctrlbreak | update_out_mem | td_error.set | div_zero_flag | str_out_of_mem)
+                status = slow_poll(status, code, pc);
         }
-        if (status | hadctrlbreak | update_out_mem | td_error.set | div_zero_flag | str_out_of_mem)
-            status = slow_poll(status, code, pc);
-        if (curmode >= 3) graphics_poll();
+        if (graphics) graphics_poll();
     }
     pcode_pc = pc;
     return status;
@@ -942,6 +990,8 @@ int32_t set_up() {
     clear_arg_slots();
     std::memset(arg_int, 0, sizeof arg_int);
     if (build_run_tables()) return 3;
+    // Without room for the scan results the scans simply run every time.
+    scan_cache = static_cast<int32_t*>(qcalloc(static_cast<size_t>(pcode_len) + kPcodePadding, sizeof(int32_t)));
     set_run_sysvars();
     extender_take_ctrl_break();
     run_time_defaults(true, true);
@@ -993,6 +1043,8 @@ int32_t tear_down(int32_t status) {
     free_gosub_stack();
     free_input_result();
     free_run_tables();
+    qfree(scan_cache);
+    scan_cache = nullptr;
     qfree(vdu_scr);
     vdu_scr = nullptr;
     qfree(pvdu_scr);

@@ -44,6 +44,22 @@ inline int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(stat
 inline int32_t wrap_sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 inline int32_t wrap_mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 
+// apply_operator with the common integer operators done in line.
+inline int32_t combine(int32_t left, int32_t right, uint8_t op, bool fixed) {
+    if (!fixed) {
+        switch (op) {
+            case '+': return wrap_add(left, right);
+            case '-': return wrap_sub(left, right);
+            case '*': return wrap_mul(left, right);
+            case '&': return left & right;
+            case '|': return left | right;
+            case '^': return left ^ right;
+            default: break;
+        }
+    }
+    return apply_operator(left, right, op, fixed);
+}
+
 // ---- Run tables ----------------------------------------------------------------
 
 // Records by id, built from the compile-time lists at run start.
@@ -126,8 +142,10 @@ void unwind_procedures(int32_t& pc);
 // called (0 in the main program).
 int32_t proc_base_eval_depth();
 int32_t proc_base_index_depth();
-// Free every procedure frame still open with the local slots it holds.
+// Free every procedure frame still open with the local slots it holds, and
+// the kept blocks of returned procedures.
 void free_proc_frames();
+void free_locals_cache();
 // Free the expression frames, the index stack and the procedure frames.
 void free_eval_machinery();
 

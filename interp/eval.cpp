@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "../platform/arena.h"
 #include "alloc.h"
 #include "engine.h"
 #include "engine_internal.h"
@@ -237,13 +238,19 @@ int close_eval_frame(uint8_t kind, uint8_t conversion) {
             qfree(str_acc);
             str_acc = nullptr;
         }
-        clear_arg_slots();
+        for (char*& a : arg_str) {
+            if (a) {
+                qfree(a);
+                a = nullptr;
+            }
+        }
         if (f.has_args) {
             std::memcpy(arg_int, f.args_int, sizeof arg_int);
             std::memcpy(arg_str, f.args_str, sizeof arg_str);
         }
     } else if (f.has_args) {
-        for (char* s : f.args_str) qfree(s);
+        for (char* s : f.args_str)
+            if (s) qfree(s);
     }
     acc = apply_operator(f.acc, acc, f.pending, fixed_mode);
     pending_op = 0;
@@ -555,17 +562,62 @@ char** param_str_slot() { return (sysvar_param_str >= 0 && sysvar_param_str < gs
 
 int32_t proc_depth = 0;
 
+namespace {
+
+// A procedure's local slots live in one block: the string slots, then the
+// numeric slots. Blocks of returned procedures are kept for the next calls.
+struct LocalsBlock {
+    void* block;
+    size_t size;
+};
+LocalsBlock locals_cache[8];
+int32_t locals_cached = 0;
+
+// A zeroed block of at least `size` bytes for a procedure's locals; none when out of memory.
+void* take_locals_block(size_t size) {
+    for (int32_t i = locals_cached - 1; i >= 0; --i) {
+        if (locals_cache[i].size >= size && locals_cache[i].size <= size * 2) {
+            void* b = locals_cache[i].block;
+            locals_cache[i] = locals_cache[--locals_cached];
+            std::memset(b, 0, size);
+            return b;
+        }
+    }
+    void* b = qmalloc(size);
+    if (b) std::memset(b, 0, size);
+    return b;
+}
+
+// Give a procedure's locals block back (its texts already freed).
+void release_locals_block(void* block) {
+    if (!block) return;
+    if (locals_cached < 8) {
+        locals_cache[locals_cached++] = {block, arena_block_size(block)};
+        return;
+    }
+    qfree(block);
+}
+
+// Free the running procedure's local slots with their texts.
+void release_locals() {
+    for (int32_t i = 0; i < lstr_size; ++i) qfree(lstr[i]);
+    release_locals_block(lstr);
+}
+
+}  // namespace
+
+void free_locals_cache() {
+    while (locals_cached > 0) qfree(locals_cache[--locals_cached].block);
+}
+
 int proc_call(int32_t id, int32_t& pc) {
     if (id < 0 || id >= rt.proc_n || !rt.procs[id]) return 48;
     const Procedure* p = rt.procs[id];
     if (!reserve_one(proc_frames, proc_depth, proc_cap)) return 3;
-    int32_t* nums = alloc_num_slots(p->local_numerics);
-    char** strs = alloc_str_slots(p->local_strings);
-    if (!nums || !strs) {
-        qfree(nums);
-        qfree(strs);
-        return 3;
-    }
+    const int32_t nstr = (p->local_strings > 0 ? p->local_strings : 0) + 2;
+    const int32_t nnum = (p->local_numerics > 0 ? p->local_numerics : 0) + 2;
+    void* block = take_locals_block(static_cast<size_t>(nstr) * sizeof(char*) + static_cast<size_t>(nnum) * sizeof(int32_t));
+    if (!block) return 3;
     proc_frames[proc_depth++] = {pcode_line, pcode_offset, pc, p->type, fixed_mode, pending_op, acc, str_acc,
                                  lnum, lstr, lnum_size, lstr_size, eval_depth, index_depth, gosub_depth,
                                  saved_left, saved_left_str};
@@ -574,10 +626,10 @@ int proc_call(int32_t id, int32_t& pc) {
     str_acc = nullptr;
     saved_left = 0;
     saved_left_str = nullptr;
-    lnum = nums;
-    lstr = strs;
-    lnum_size = (p->local_numerics > 0 ? p->local_numerics : 0) + 2;
-    lstr_size = (p->local_strings > 0 ? p->local_strings : 0) + 2;
+    lstr = static_cast<char**>(block);
+    lnum = reinterpret_cast<int32_t*>(lstr + nstr);
+    lnum_size = nnum;
+    lstr_size = nstr;
     int32_t ni = 0, si = 0;
     for (int k = 0; k < kMaxProcParams && p->param_types[k]; ++k) {
         if (p->param_types[k] == '1') {
@@ -632,8 +684,7 @@ int proc_return(bool with_value, int32_t& pc) {
         pending_op = f.pending;
         str_acc = f.str;
     }
-    free_str_slots(lstr, lstr_size);
-    qfree(lnum);
+    release_locals();
     lnum = f.lnum;
     lstr = f.lstr;
     lnum_size = f.lnum_size;
@@ -665,8 +716,7 @@ int32_t proc_base_index_depth() { return proc_depth ? proc_frames[proc_depth - 1
 void free_proc_frames() {
     while (proc_depth > 0) {
         const ProcFrame& f = proc_frames[--proc_depth];
-        free_str_slots(lstr, lstr_size);
-        qfree(lnum);
+        release_locals();
         lnum = f.lnum;
         lstr = f.lstr;
         lnum_size = f.lnum_size;
@@ -678,6 +728,7 @@ void free_proc_frames() {
     qfree(proc_frames);
     proc_frames = nullptr;
     proc_cap = 0;
+    free_locals_cache();
 }
 
 // ---- Gosub stack -----------------------------------------------------------------------------

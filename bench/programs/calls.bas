@@ -1,0 +1,11 @@
+S%=0
+FOR I%=1 TO 1000000
+PROCaddone
+S%=S%+FNtwice(I% MOD 10)
+NEXT
+PRINT S%
+END
+DEF PROCaddone
+S%=S%+1
+ENDPROC
+DEF FNtwice(N%)=N%*2

@@ -1,0 +1,5 @@
+S%=0
+FOR I%=1 TO 6000000
+S%=S%+(I% MOD 7)
+NEXT
+PRINT S%

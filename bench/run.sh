@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Time each benchmark program under QELrt, yabasic and brandy side by side
+# and print the times (best of several runs) and how many times faster QELrt is.
+# Usage: bench/run.sh [QELRT] [RUNS]   (default build/bin/QELrt, 3 runs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+qel=${1:-build/bin/QELrt}
+runs=${2:-3}
+
+# The reference interpreters are Debian packages; install them when missing.
+need=()
+command -v yabasic >/dev/null || need+=(yabasic)
+command -v brandy >/dev/null || need+=(brandy)
+if ((${#need[@]})); then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=sudo
+  $sudo_cmd apt-get install -y "${need[@]}" >/dev/null
+fi
+if [ ! -x "$qel" ]; then
+  bash scripts/build.sh build >/dev/null
+  qel=build/bin/QELrt
+fi
+
+# Best wall-clock time of a command over the runs, in seconds.
+best_time() {
+  local best=""
+  for ((i = 0; i < runs; i++)); do
+    local t0 t1 t
+    t0=$(date +%s.%N)
+    "$@" </dev/null >/dev/null 2>&1 || true
+    t1=$(date +%s.%N)
+    t=$(echo "$t1 - $t0" | bc -l)
+    if [ -z "$best" ] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
+  done
+  printf '%.3f' "$best"
+}
+
+export QEL_HEADLESS=1 SDL_VIDEODRIVER=dummy
+printf '%-10s %10s %10s %10s %12s %12s\n' program QELrt yabasic brandy yabasic/QEL brandy/QEL
+for p in loop strings arrays calls; do
+  d=bench/programs
+  q=$(best_time "$qel" "$d/$p.qel")
+  y=$(best_time yabasic "$d/$p.yab")
+  b=$(best_time brandy -quit "$d/$p.bas")
+  printf '%-10s %10s %10s %10s %12.2f %12.2f\n' "$p" "$q" "$y" "$b" \
+    "$(echo "$y / $q" | bc -l)" "$(echo "$b / $q" | bc -l)"
+done
