@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "../platform/dpmi.h"
 #include "alloc.h"
 #include "driver.h"
 
@@ -202,7 +203,14 @@ int32_t readkey() { return 0; }
 // ---- Printer -----------------------------------------------------------------
 
 uint8_t cur_printer_no = 0;
-uint8_t printer_status = 0x90;
 
-// A printer that answers every call with its status byte (ready: not busy, selected).
-int32_t print_er(int32_t, int32_t) { return printer_status; }
+// BIOS interrupt 17h on printer cur_printer_no: cmd 1 reads the status
+// (AH = 2), cmd 2 prints ch (AH = 0); the status byte returned in AH.
+int32_t print_er(int32_t cmd, int32_t ch) {
+    DpmiRegs r{};
+    r.set_ah(cmd == 1 ? 2 : 0);
+    r.set_al(static_cast<uint8_t>(ch));
+    r.set_dx(cur_printer_no);
+    dpmi_simulate_real_mode_interrupt(0x17, &r);
+    return r.ah();
+}

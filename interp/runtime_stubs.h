@@ -113,6 +113,5 @@ int32_t readkey();
 // ---- Printer -----------------------------------------------------------------
 
 extern uint8_t cur_printer_no;
-extern uint8_t printer_status;  // the status byte the printer answers with
 // BIOS printer service: cmd 1 reads the status, cmd 2 prints `ch`; the status byte.
 int32_t print_er(int32_t cmd, int32_t ch);

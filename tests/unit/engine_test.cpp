@@ -21,6 +21,7 @@
 #include "interp/pcode.h"
 #include "interp/runtime_stubs.h"
 #include "platform/extender.h"
+#include "platform/printer.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct EngineTest : testing::Test {
         local_numeric_count = 8;
         local_string_count = 4;
         data_start = -1;
-        printer_status = 0x90;
+        printer_set_status(0x90);
         counter_before = malfreecntr;
     }
 
@@ -580,10 +581,16 @@ TEST_F(EngineTest, DataTypeMismatchesAndRestore) {
 
 TEST_F(EngineTest, LprintCutShortByAHandledPrinterErrorPrintsToTheScreenAgain) {
     // OnErrorContinue: Lprint 1 (out of paper): Print 2
-    printer_status = 0x90 | 32;
+    printer_set_status(0x90 | 32);
     EXPECT_EQ(run("L1zj1cL2zY3f0n1zkAdkAcY4L3zf0n2zkAdkAc"), "2\n");
     EXPECT_EQ(status, 2);
-    printer_status = 0x90;
+    printer_set_status(0x90);
+}
+
+TEST_F(EngineTest, LprintGoesToThePrinter) {
+    const size_t before = printer_output().size();
+    EXPECT_EQ(run("L1zY3f0n12zkAdkAbf1n1z.5zkAdkAcY4L2zf0n3zkAdkAc"), "3\n");
+    EXPECT_EQ(printer_output().substr(before), "12\t1.5\n");
 }
 
 TEST_F(EngineTest, UnknownChannelIs12AndClosedChannel13) {
