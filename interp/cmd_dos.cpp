@@ -11,6 +11,7 @@
 #include "alloc.h"
 #include "dispatch.h"
 #include "dos_services.h"
+#include "files.h"
 #include "platform/dos_file.h"
 #include "platform/dos_services.h"
 #include "platform/dpmi.h"
@@ -19,8 +20,13 @@
 namespace {
 
 constexpr int kOutOfMemory = 3;
+constexpr int kFileAlreadyOpen = 10;
+constexpr int kCannotOpenFile = 11;
 constexpr int kOutOfRange = 12;
+constexpr int kFileNotOpen = 13;
+constexpr int kFileIoError = 14;
 constexpr int kDirectoryError = 19;
+constexpr int kSetLocFailed = 20;
 constexpr int kFileNotFound = 21;
 constexpr int kFilenameExists = 22;
 constexpr int kFileError = 23;
@@ -28,6 +34,116 @@ constexpr int kFindFirstNotCalled = 24;
 
 // GetDir returns at most this many characters of the current directory.
 constexpr size_t kGetDirMax = 80;
+
+// A host file offset as a program's 32-bit integer (clamped, never wrapped).
+int32_t offset_to_int32(long v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// Find channel n and check that it has an open file: 0, 12 or 13. On 0 the
+// channel is `cur_file`.
+int open_channel(int32_t n) {
+    if (!file_file(n)) return kOutOfRange;
+    if (!cur_file->file) return kFileNotOpen;
+    return 0;
+}
+
+// Open `name` on channel n: mode 0 for reading and writing (or, when that
+// fails, for reading only), 1 created or truncated, 2 appending.
+int open_on_channel(int32_t n, int32_t mode, const char* name) {
+    if (!file_file(n)) return kOutOfRange;
+    if (cur_file->file) return kFileAlreadyOpen;
+    FILE* f = nullptr;
+    if (mode == 2) {
+        f = dos_fopen(name, "ab+");
+    } else if (mode == 1) {
+        f = dos_fopen(name, "wb+");
+    } else {
+        f = dos_fopen(name, "rb+");
+        if (!f) f = dos_fopen(name, "rb");
+    }
+    if (!f) return kCannotOpenFile;
+    cur_file->file = f;
+    return 0;
+}
+
+// Open #channel, mode, file name.
+int s_open(int32_t) {
+    int32_t mode = arg_int[1];
+    if (mode < 0 || mode > 2) return kOutOfRange;
+    return open_on_channel(arg_int[0], mode, arg_text(2));
+}
+
+// OpenIn #channel, name (mode 0) and OpenOut #channel, name (mode 1).
+int s_open_in_out(int32_t number) {
+    return open_on_channel(arg_int[0], number == 250 ? 0 : 1, arg_text(1));
+}
+
+// Close #channel: closes the file and frees the channel.
+int s_close(int32_t) {
+    if (int st = open_channel(arg_int[0])) return st;
+    std::fclose(cur_file->file);
+    cur_file->file = nullptr;
+    return 0;
+}
+
+// Lof(channel): the file's length; the position is kept.
+int s_lof(int32_t) {
+    if (int st = open_channel(arg_int[0])) return st;
+    FILE* f = cur_file->file;
+    long pos = std::ftell(f);
+    std::fseek(f, 0, SEEK_END);
+    long len = std::ftell(f);
+    if (pos >= 0) std::fseek(f, pos, SEEK_SET);
+    ret_int = offset_to_int32(len);
+    return 0;
+}
+
+// Loc(channel): the current position.
+int s_loc(int32_t) {
+    if (int st = open_channel(arg_int[0])) return st;
+    ret_int = offset_to_int32(std::ftell(cur_file->file));
+    return 0;
+}
+
+// FreeFile: the last channel in list order without an open file, or -1.
+int s_freefile(int32_t) {
+    ret_int = -1;
+    for (FileChannel* c = file_channels; c; c = c->link)
+        if (!c->file) ret_int = c->number;
+    return 0;
+}
+
+// Get(channel): the next byte, or -1 at the end of the file.
+int s_get(int32_t) {
+    if (int st = open_channel(arg_int[0])) return st;
+    int c = std::fgetc(cur_file->file);
+    ret_int = c == EOF ? -1 : c;
+    return 0;
+}
+
+// Put #channel, byte: writes the value's low byte.
+int s_put(int32_t) {
+    if (int st = open_channel(arg_int[0])) return st;
+    if (std::fputc(arg_int[1] & 0xFF, cur_file->file) == EOF) return kFileIoError;
+    return 0;
+}
+
+// Eof(channel): -1 once a read has met the end of the file, else 0.
+int s_eof(int32_t) {
+    if (int st = open_channel(arg_int[0])) return st;
+    ret_int = std::feof(cur_file->file) ? -1 : 0;
+    return 0;
+}
+
+// SetLoc #channel, position: seeks from the start of the file.
+int s_setloc(int32_t) {
+    if (int st = open_channel(arg_int[0])) return st;
+    if (std::fseek(cur_file->file, arg_int[1], SEEK_SET) != 0) return kSetLocFailed;
+    return 0;
+}
 
 // FileExist(name): 1 for a file that can be opened for reading, else 0.
 int s_fileexist(int32_t) {
@@ -246,6 +362,20 @@ int s_timer(int32_t) {
     return 0;
 }
 
+// Beep frequency, duration: the speaker sounds while `wait_loop` runs.
+int s_beep(int32_t) {
+    dos_sound(arg_int[0] > 0 ? static_cast<unsigned>(arg_int[0]) : 0u);
+    wait_loop(arg_int[1]);
+    dos_nosound();
+    return 0;
+}
+
+// Wait count: `wait_loop` for count rounds of a millisecond.
+int s_wait(int32_t) {
+    wait_loop(arg_int[0]);
+    return 0;
+}
+
 // Sleep milliseconds: the plain delay, with no polling.
 int s_sleep(int32_t) {
     if (arg_int[0] > 0) dos_delay(static_cast<unsigned>(arg_int[0]));
@@ -318,13 +448,22 @@ int s_getdriveinfo(int32_t) {
 }  // namespace
 
 const SysprocBinding cmd_dos_bindings[] = {
+    {0, s_open},
+    {1, s_close},
     {21, s_setreg},
     {22, s_readreg},
     {23, s_int86},
+    {24, s_lof},
+    {25, s_loc},
+    {26, s_freefile},
     {27, s_exec},
     {28, s_getdir},
     {29, s_setdir},
     {30, s_mkdir},
+    {31, s_get},
+    {32, s_put},
+    {33, s_eof},
+    {34, s_setloc},
     {35, s_free},
     {36, s_dfree},
     {37, s_rename},
@@ -336,6 +475,8 @@ const SysprocBinding cmd_dos_bindings[] = {
     {43, s_setdate},
     {44, s_date},
     {45, s_time},
+    {46, s_beep},
+    {47, s_wait},
     {48, s_kill},
     {49, s_getdrive},
     {50, s_setdrive},
@@ -345,6 +486,8 @@ const SysprocBinding cmd_dos_bindings[] = {
     {65, s_killdir},
     {79, s_timer},
     {233, s_fileexist},
+    {250, s_open_in_out},
+    {251, s_open_in_out},
     {261, s_getfilename},
     {282, s_outport},
     {283, s_outport},

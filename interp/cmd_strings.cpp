@@ -13,7 +13,9 @@
 #include "ctables.h"
 #include "dispatch.h"
 #include "driver.h"
+#include "engine.h"
 #include "pcode.h"
+#include "platform/arena.h"
 #include "strings_util.h"
 
 namespace {
@@ -36,13 +38,6 @@ int ret_bytes(const char* bytes, size_t len) {
 
 // The length of string slot k (an empty slot is 0).
 size_t arg_len(int k) { return std::strlen(arg_text(k)); }
-
-// A single-precision float converted to a 32-bit integer by truncation toward
-// zero; NaN and values outside the 32-bit range give -2147483648.
-int32_t float_to_int32(float f) {
-    if (!(f >= -2147483648.0f && f < 2147483648.0f)) return INT32_MIN;
-    return static_cast<int32_t>(f);
-}
 
 // A real function on a fixed-point argument: the argument as a float, the
 // library's double-precision function, the result scaled back, rounded to
@@ -196,6 +191,14 @@ int s_mid(int32_t) {
     return ret_bytes(t + start, std::min(count, len - start));
 }
 
+// Varptr(name$): the address of the string variable's text block, which the
+// engine recorded when the compiled code named the variable (0 when the
+// variable holds no text).
+int s_varptr(int32_t) {
+    ret_int = static_cast<int32_t>(arena_addr(strvar_block));
+    return 0;
+}
+
 // Bin$(value): the binary digits, 8, 16 or 32 of them.
 int s_bin(int32_t) {
     char buf[33];
@@ -317,6 +320,7 @@ const SysprocBinding cmd_strings_bindings[] = {
     {18, s_right},
     {19, s_left},
     {20, s_mid},
+    {57, s_varptr},
     {66, s_bin},
     {113, s_getmaxarg},
     {114, s_getarg},

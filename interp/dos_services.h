@@ -41,3 +41,8 @@ extern bool drive_types_built;
 // `drive_types` and mark it built.
 void get_drive_types();
 
+// The timed wait of Wait and Beep: `count` rounds of one millisecond that
+// keep the screen update, the mouse pointer and palette cycling going in
+// graphics modes. A Ctrl+Break (while break checking is on) sets
+// `hadctrlbreak` and ends the wait; returns the rounds done.
+int32_t wait_loop(int32_t count);

@@ -13,6 +13,7 @@
 
 #include "commands_call.h"
 #include "interp/dos_services.h"
+#include "interp/engine.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/extender.h"
@@ -47,6 +48,8 @@ struct DosTest : cmdtest::CommandTest {
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         fs::current_path(dir);
+        breakon = 1;
+        hadctrlbreak = 0;
         CommandTest::SetUp();
     }
     void TearDown() override {
@@ -56,6 +59,8 @@ struct DosTest : cmdtest::CommandTest {
         for (auto& e : fs::recursive_directory_iterator(dir, ec))
             fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(dir, ec);
+        extender_take_ctrl_break();
+        hadctrlbreak = 0;
     }
     static void write(const std::string& name, const std::string& bytes = "x") {
         std::ofstream(name, std::ios::binary) << bytes;
@@ -229,6 +234,49 @@ TEST_F(DosTest, SetTimeAndSetDateReplaceOnePart) {
     int32_t hundredths = ret_int;
     ASSERT_EQ(call(cTimer, {}), 0);
     EXPECT_EQ(ret_int, 10 * 30 * 7 * hundredths);
+}
+
+TEST_F(DosTest, WaitAndSleepSpendVirtualMilliseconds) {
+    uint64_t t0 = vclock_ms();
+    ASSERT_EQ(call(cWait, {50}), 0);
+    uint64_t t1 = vclock_ms();
+    EXPECT_GE(t1 - t0, 50u);
+    EXPECT_LT(t1 - t0, 60u);
+    ASSERT_EQ(call(cSleep, {30}), 0);
+    uint64_t t2 = vclock_ms();
+    EXPECT_GE(t2 - t1, 30u);
+    EXPECT_LT(t2 - t1, 35u);
+    ASSERT_EQ(call(cSleep, {-5}), 0);
+    ASSERT_EQ(call(cWait, {-5}), 0);
+    EXPECT_LT(vclock_ms() - t2, 2u);
+}
+
+TEST_F(DosTest, WaitEndsAtCtrlBreakOnlyWhileBreakCheckingIsOn) {
+    extender_raise_ctrl_break();
+    EXPECT_EQ(wait_loop(1000), 0);
+    EXPECT_EQ(hadctrlbreak, 1);
+    hadctrlbreak = 0;
+    breakon = 0;
+    extender_raise_ctrl_break();
+    EXPECT_EQ(wait_loop(20), 20);
+    EXPECT_EQ(hadctrlbreak, 0);
+    breakon = 1;
+}
+
+TEST_F(DosTest, BeepSoundsTheSpeakerForItsDuration) {
+    size_t before = pit_speaker_log().size();
+    uint64_t t0 = vclock_ms();
+    ASSERT_EQ(call(cBeep, {1000, 25}), 0);
+    EXPECT_FALSE(pit_speaker_on());
+    const auto& log = pit_speaker_log();
+    ASSERT_GE(log.size(), before + 2);
+    const SpeakerEvent& on = log[log.size() - 2];
+    const SpeakerEvent& off = log.back();
+    EXPECT_TRUE(on.on);
+    EXPECT_NEAR(static_cast<double>(on.frequency_hz), 1000.0, 2.0);
+    EXPECT_FALSE(off.on);
+    EXPECT_GE((off.time_ns - on.time_ns) / kNsPerMs, 25u);
+    EXPECT_GE(vclock_ms() - t0, 25u);
 }
 
 TEST_F(DosTest, ExecGivesTheCommandsExitStatus) {
