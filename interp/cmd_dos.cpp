@@ -51,18 +51,19 @@ int open_channel(int32_t n) {
 }
 
 // Open `name` on channel n: mode 0 for reading and writing (or, when that
-// fails, for reading only), 1 created or truncated, 2 appending.
+// fails, for reading only), 1 created or truncated, 2 appending. A
+// directory does not open, as on DOS.
 int open_on_channel(int32_t n, int32_t mode, const char* name) {
     if (!file_file(n)) return kOutOfRange;
     if (cur_file->file) return kFileAlreadyOpen;
     FILE* f = nullptr;
     if (mode == 2) {
-        f = dos_fopen(name, "ab+");
+        f = open_dos_file(name, "ab+");
     } else if (mode == 1) {
-        f = dos_fopen(name, "wb+");
+        f = open_dos_file(name, "wb+");
     } else {
-        f = dos_fopen(name, "rb+");
-        if (!f) f = dos_fopen(name, "rb");
+        f = open_dos_file(name, "rb+");
+        if (!f) f = open_dos_file(name, "rb");
     }
     if (!f) return kCannotOpenFile;
     cur_file->file = f;
@@ -172,9 +173,11 @@ int s_getdir(int32_t) {
     return set_ret_str(dir.c_str()) ? kOutOfMemory : 0;
 }
 
-// SetDir, MkDir and KillDir path: change, create or remove a directory.
+// SetDir path: changes the current directory.
 int s_setdir(int32_t) { return dos_chdir(arg_text(0)) == 0 ? 0 : kDirectoryError; }
+// MkDir path: creates a directory.
 int s_mkdir(int32_t) { return dos_mkdir(arg_text(0)) == 0 ? 0 : kDirectoryError; }
+// KillDir path: removes a directory.
 int s_killdir(int32_t) { return dos_rmdir(arg_text(0)) == 0 ? 0 : kDirectoryError; }
 
 // Rename old To new: the old file must exist and the new name must not

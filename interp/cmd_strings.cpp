@@ -230,33 +230,38 @@ int s_dimtop(int32_t) {
     return 0;
 }
 
-// Max(a, b) and Min(a, b).
+// Max(a, b): the greater.
 int s_max(int32_t) {
     ret_int = std::max(arg_int[0], arg_int[1]);
     return 0;
 }
+// Min(a, b): the smaller.
 int s_min(int32_t) {
     ret_int = std::min(arg_int[0], arg_int[1]);
     return 0;
 }
 
-// Sqrt#, Cos#, Tan#, Sin# and Log# of a fixed-point real.
+// Sqrt#(real): the square root.
 int s_sqrt(int32_t) {
     ret_int = fixed_apply(arg_int[0], [](double x) { return std::sqrt(x); });
     return 0;
 }
+// Cos#(radians): the cosine.
 int s_cos(int32_t) {
     ret_int = fixed_apply(arg_int[0], [](double x) { return std::cos(x); });
     return 0;
 }
+// Tan#(radians): the tangent.
 int s_tan(int32_t) {
     ret_int = fixed_apply(arg_int[0], [](double x) { return std::tan(x); });
     return 0;
 }
+// Sin#(radians): the sine.
 int s_sin(int32_t) {
     ret_int = fixed_apply(arg_int[0], [](double x) { return std::sin(x); });
     return 0;
 }
+// Log#(real): the natural logarithm.
 int s_log(int32_t) {
     ret_int = fixed_apply(arg_int[0], [](double x) { return std::log(x); });
     return 0;

@@ -11,16 +11,28 @@
 #include "platform/dos_file.h"
 #include "platform/dpmi.h"
 
-int fileexist(const char* name) {
-    if (!name || !*name) return 0;
-    FILE* f = dos_fopen(name, "rb");
-    if (!f) return 0;
+// Open a DOS file, refusing directories.
+FILE* open_dos_file(const char* name, const char* mode) {
+    if (!name || !*name) return nullptr;
+    FILE* f = dos_fopen(name, mode);
+    if (!f) return nullptr;
     struct stat st {};
-    bool is_file = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
-    std::fclose(f);
-    return is_file ? 1 : 0;
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
 }
 
+// 1 when the name opens as a file for reading.
+int fileexist(const char* name) {
+    FILE* f = open_dos_file(name, "rb");
+    if (!f) return 0;
+    std::fclose(f);
+    return 1;
+}
+
+// The part of a path after its last separator.
 const char* dos_file_name_part(const char* path) {
     const char* part = path;
     for (const char* p = path; *p; ++p)
@@ -88,6 +100,7 @@ uint32_t register_mask(const RegisterPlace& p) {
 
 }  // namespace
 
+// Store a value in numbered register n.
 int set_reg(int32_t n, int32_t value) {
     if (n < 0 || n >= kRegisterCount) return 12;
     const RegisterPlace& p = kRegisterPlaces[n];
@@ -97,6 +110,7 @@ int set_reg(int32_t n, int32_t value) {
     return 0;
 }
 
+// Read numbered register n.
 int read_reg(int32_t n, int32_t* value) {
     if (n < 0 || n >= kRegisterCount) return 12;
     const RegisterPlace& p = kRegisterPlaces[n];
@@ -104,11 +118,13 @@ int read_reg(int32_t n, int32_t* value) {
     return 0;
 }
 
+// Real-mode interrupt with the register block.
 void int86_block(int32_t vector) { dpmi_simulate_real_mode_interrupt(vector & 0xFF, &regs_block); }
 
 uint8_t drive_types[kDriveTableSize];
 bool drive_types_built = false;
 
+// Fill the drive table from the drive probes.
 void get_drive_types() {
     // The CD-ROM extension's drive count (interrupt 2Fh, AX = 1500h, BX = 0).
     DpmiRegs r{};

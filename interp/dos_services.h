@@ -5,6 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+
+// Open a file by its DOS name with a C mode string, as DOS opens files: a
+// directory is refused (Linux would open one for reading). nullptr on failure.
+FILE* open_dos_file(const char* name, const char* mode);
 
 // 1 when `name` names a file that opens for binary reading (it is closed
 // again at once), else 0. A directory is not a file, although Linux lets a

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+// Order two integers in place.
 void testandrev(int32_t* a, int32_t* b) {
     if (*a > *b) {
         int32_t t = *a;
@@ -13,16 +14,19 @@ void testandrev(int32_t* a, int32_t* b) {
     }
 }
 
+// Bit pos of a byte, from the top.
 int bin_in(uint8_t value, int pos) {
     if (pos < 0 || pos > 7) return 0;
     return (value >> (7 - pos)) & 1;
 }
 
+// Bit pos of a 16-bit word, from the top.
 int bin_in16(uint16_t value, int pos) {
     if (pos < 0 || pos > 15) return 0;
     return (value >> (15 - pos)) & 1;
 }
 
+// Bit pos of a 32-bit word, from the top.
 int bin_in32(uint32_t value, int pos) {
     if (pos < 0 || pos > 31) return 0;
     return static_cast<int>((value >> (31 - pos)) & 1u);
@@ -38,6 +42,7 @@ inline int signed_byte(uint8_t c) { return c < 128 ? c : c - 256; }
 
 }  // namespace
 
+// 1 when a sorts after b.
 int str_collate_gt(const char* a, const char* b) {
     if (!a || !*a) return 0;
     if (!b || !*b) return 1;
@@ -54,6 +59,7 @@ int str_collate_gt(const char* a, const char* b) {
     }
 }
 
+// The number Val reads from a text.
 int32_t qel_val(const char* text) {
     if (!text || !*text) return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -64,6 +70,7 @@ int32_t qel_val(const char* text) {
     return static_cast<int32_t>(value);
 }
 
+// The naive search of Instr from a 1-based start.
 int32_t qel_instr(int32_t start, const char* text, const char* sought) {
     size_t p = start > 0 ? static_cast<size_t>(start) - 1 : 0;
     size_t m = sought ? std::strlen(sought) : 0;
@@ -75,6 +82,7 @@ int32_t qel_instr(int32_t start, const char* text, const char* sought) {
     return 0;
 }
 
+// The digits of Bin$ for a value.
 int qel_bin_digits(int32_t value, char out[33]) {
     uint32_t v = static_cast<uint32_t>(value);
     int digits = value <= 255 ? 8 : value <= 65535 ? 16 : 32;

@@ -11,6 +11,7 @@
 #include "runtime/modes.h"
 #include "runtime_stubs.h"
 
+// Wait count milliseconds, watching Ctrl+Break and keeping the screen going.
 int32_t wait_loop(int32_t count) {
     int32_t done = 0;
     for (; done < count; ++done) {

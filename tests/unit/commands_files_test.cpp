@@ -85,6 +85,16 @@ TEST_F(FilesTest, OpenModesReadCreateAndAppend) {
     EXPECT_EQ(read("new.txt"), "");
 }
 
+TEST_F(FilesTest, ADirectoryDoesNotOpenOnAChannel) {
+    fs::create_directory("adir");
+    EXPECT_EQ(call(cOpen, {1, 0, "adir"}), 11);  // Linux would open it for reading
+    EXPECT_EQ(call(cOpenIn, {1, "ADIR"}), 11);
+    EXPECT_EQ(call(cOpen, {1, 2, "adir"}), 11);
+    EXPECT_EQ(call(cOpenOut, {1, "adir"}), 11);
+    EXPECT_TRUE(fs::is_directory("adir"));
+    EXPECT_EQ(call(cClose, {1}), 13);
+}
+
 TEST_F(FilesTest, AReadOnlyFileOpensForReading) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
     write("ro.txt", "xy");
@@ -92,7 +102,7 @@ TEST_F(FilesTest, AReadOnlyFileOpensForReading) {
     ASSERT_EQ(call(cOpen, {1, 0, "ro.txt"}), 0);
     ASSERT_EQ(call(cGet, {1}), 0);
     EXPECT_EQ(ret_int, 'x');
-    EXPECT_EQ(call(cPut, {1, 'z'}), 0);  // buffered: the failure shows only when flushed
+    EXPECT_EQ(call(cPut, {1, 'z'}), 14);  // opened for reading only
     ASSERT_EQ(call(cClose, {1}), 0);
     ASSERT_EQ(call(cOpenIn, {2, "ro.txt"}), 0);
     ASSERT_EQ(call(cClose, {2}), 0);

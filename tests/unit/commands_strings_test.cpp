@@ -345,6 +345,14 @@ TEST_F(ArgsTest, ProgramArgumentsFollowTheSourceName) {
     EXPECT_EQ(ret_int, 0);
 }
 
+TEST(CommandBindings, EveryStringNumberFileAndDosCommandHasABody) {
+    std::vector<int32_t> numbers = {0, 1, 56, 57, 65, 66, 79, 113, 114, 187, 189, 190, 232, 233, 236, 250, 251, 261, 424};
+    for (int32_t n = 2; n <= 52; ++n) numbers.push_back(n);
+    for (int32_t n = 226; n <= 231; ++n) numbers.push_back(n);
+    for (int32_t n = 282; n <= 287; ++n) numbers.push_back(n);
+    for (int32_t n : numbers) EXPECT_TRUE(sysproc_is_bound(n)) << "command " << n;
+}
+
 TEST(StringHelpers, CollationIgnoresCaseAndPutsHighBytesFirst) {
     struct {
         const char *a, *b;
