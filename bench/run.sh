@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Time each benchmark program under QELrt, yabasic and brandy side by side
-# and print the times (best of several runs) and how many times faster QELrt is.
+# and print the processor times (best of several runs) and how many times faster QELrt is.
 # Usage: bench/run.sh [QELRT] [RUNS]   (default build/bin/QELrt, 3 runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,17 +21,18 @@ if [ ! -x "$qel" ]; then
   qel=build/bin/QELrt
 fi
 
-# Best wall-clock time of a command over the runs, in seconds.
+# Best processor time (user + system) of a command over the runs, in
+# seconds: less disturbed than wall-clock time by other work on the machine.
 best_time() {
-  local best=""
+  local best="" t
+  local out
+  out=$(mktemp)
   for ((i = 0; i < runs; i++)); do
-    local t0 t1 t
-    t0=$(date +%s.%N)
-    "$@" </dev/null >/dev/null 2>&1 || true
-    t1=$(date +%s.%N)
-    t=$(echo "$t1 - $t0" | bc -l)
+    /usr/bin/time -f '%U %S' -o "$out" "$@" </dev/null >/dev/null 2>&1 || true
+    t=$(awk '{ print $1 + $2 }' "$out")
     if [ -z "$best" ] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
   done
+  rm -f "$out"
   printf '%.3f' "$best"
 }
 

@@ -521,7 +521,20 @@ int32_t run_loop() {
                 pending_op = 0;
                 break;
             }
-            case op_open: status = push_eval_frame(false); break;
+            case op_open:
+                if (eval_depth < eval_cap) {
+                    EvalFrame& f = eval_stack[eval_depth++];
+                    f.pending = pending_op;
+                    f.acc = acc;
+                    f.str = str_acc;
+                    f.has_args = 0;
+                    acc = 0;
+                    pending_op = 0;
+                    str_acc = nullptr;
+                } else {
+                    status = push_eval_frame(false);
+                }
+                break;
             case op_call_open: status = push_eval_frame(true); break;
             case op_close: {
                 const uint8_t kind = code[pc++];
@@ -794,6 +807,36 @@ int32_t run_loop() {
                     break;
                 }
                 const int32_t id = read_num(code, pc);
+                Array* a = by_id(rt.arrays, rt.array_n, id);
+                // Numeric elements in range take the short way; every other
+                // case (and every error) goes through the full checks.
+                if ((x == '2' || x == '4') && a && a->ints && eval_depth > 0) {
+                    EvalFrame& f = eval_stack[eval_depth - 1];
+                    const int32_t e = x == '2' ? acc : f.acc;
+                    if (!f.has_args && !f.str && static_cast<uint32_t>(e) < static_cast<uint32_t>(a->count)) {
+                        --eval_depth;
+                        if (x == '2') {
+                            int32_t v = a->ints[e];
+                            if (a->type == kTypeReal) {
+                                if (!fixed_mode) v = v / fixed_scale;
+                            } else if (fixed_mode) {
+                                v = wrap_mul(v, fixed_scale);
+                            }
+                            acc = f.pending ? combine(f.acc, v, f.pending, fixed_mode) : v;
+                            pending_op = 0;
+                        } else {
+                            int32_t v = acc;
+                            if (a->type == kTypeReal) {
+                                if (!fixed_mode) v = wrap_mul(v, fixed_scale);
+                            } else if (fixed_mode) {
+                                v = v / fixed_scale;
+                            }
+                            a->ints[e] = v;
+                            clear_accumulators();
+                        }
+                        break;
+                    }
+                }
                 switch (x) {
                     case '1': status = array_dim(id); break;
                     case '2': status = array_read(id, false); break;

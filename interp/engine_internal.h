@@ -100,6 +100,7 @@ struct EvalFrame {
 };
 extern EvalFrame* eval_stack;
 extern int32_t eval_depth;
+extern int32_t eval_cap;
 
 // Push a frame with the accumulators ('[' also moves the argument slots in);
 // 0, or 3 when memory runs out.

@@ -185,8 +185,8 @@ bool reserve_one(T*& stack, int32_t depth, int32_t& cap) {
 
 EvalFrame* eval_stack = nullptr;
 int32_t eval_depth = 0;
-namespace {
 int32_t eval_cap = 0;
+namespace {
 
 // Join the frame's text and the current one into the string accumulator.
 int join_frame_text(char* frame_text) {
