@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -675,6 +676,140 @@ TEST(FileChannels, LongLinesAreReadIn255CharacterParts) {
     lstr = nullptr;
     free_close_files();
     free_input_result();
+}
+
+}  // namespace
+
+namespace {
+
+// Random p-code over the opcode alphabet, with records pointing at random
+// positions: the engine must never crash, read outside the buffer or leak.
+// Command calls and keyboard input are left out (they reach the machine),
+// and so are break handlers, so that a Ctrl+Break always ends a run.
+TEST_F(EngineTest, RandomPcodeNeverCrashesOrLeaks) {
+    const std::string ops = "LOzI+fmn.vV\"sS([)pPBFeEqwQGgRrHhXxKlZjyMDkYo";
+    const std::string operands = "0123456789012z";
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    std::map<int32_t, int> seen;
+    for (int round = 0; round < 300; ++round) {
+        std::string code;
+        const int n = 1 + static_cast<int>(next() % 80);
+        for (int i = 0; i < n; ++i) {
+            const char op = ops[next() % ops.size()];
+            code += op;
+            // Mostly well-formed operands: the sub-opcode the opcode expects,
+            // then digits ended by 'z'; now and then a stray byte.
+            const char* sub = nullptr;
+            switch (op) {
+                case 'k': code += "aA"[next() % 2]; sub = "abcdi"; break;
+                case 'f': sub = "0123"; break;
+                case 'm': sub = "&*+-/^|~"; break;
+                case 'Z': sub = "123abcvxzs"; break;
+                case 'M': sub = "123456789"; break;
+                case 'D': sub = "\"n-01d"; break;
+                case 'y': sub = "0123"; break;
+                case 'K': sub = "1234"; break;
+                case 'l': sub = "234"; break;
+                case ')': sub = "12"; break;
+                case 'e':
+                case 'E': sub = "123456"; break;
+                case 'j': code += '1'; sub = "Ggc"; break;
+                case 'Y': sub = "1345"; break;
+                case 'o': sub = "123"; break;
+                case 'v':
+                case 'V':
+                case 's':
+                case 'S': sub = "01"; break;
+                default: break;
+            }
+            if (sub) code += sub[next() % std::strlen(sub)];
+            const int k = static_cast<int>(next() % 4);
+            for (int j = 0; j < k; ++j) code += operands[next() % operands.size()];
+            if (next() % 2) code += 'z';
+        }
+        label_recs.clear();
+        for_recs.clear();
+        proc_recs.clear();
+        switch_recs.clear();
+        repeat_recs.clear();
+        do_recs.clear();
+        literal_recs.clear();
+        for (Array& a : array_recs) {
+            qfree(a.ints);
+            if (a.texts) {
+                for (int32_t i = 0; i < a.count + 2; ++i) qfree(a.texts[i]);
+                qfree(a.texts);
+            }
+        }
+        array_recs.clear();
+        assemble(code);
+        auto pos = [&]() { return static_cast<int32_t>(next() % (pcode_len + 1)); };
+        for (int32_t id = 0; id < 3; ++id) {
+            Label l{};
+            l.id = id;
+            l.defined = 1;
+            l.address = pos();
+            label_recs.push_back(l);
+            ForRecord f{};
+            f.id = id;
+            f.top_address = pos();
+            f.exit_address = pos();
+            for_recs.push_back(f);
+            DoRecord d{};
+            d.id = id;
+            d.top_address = pos();
+            d.exit_address = pos();
+            do_recs.push_back(d);
+            RepeatRecord r{};
+            r.id = id;
+            r.top_address = pos();
+            r.exit_address = pos();
+            repeat_recs.push_back(r);
+            SwitchRecord s{};
+            s.id = id;
+            s.type = static_cast<int16_t>(id);
+            s.end_address = pos();
+            switch_recs.push_back(s);
+            Procedure p{};
+            p.id = id + 1;
+            p.type = static_cast<uint8_t>(id);
+            std::strcpy(p.param_types, id == 0 ? "0" : id == 1 ? "10" : "");
+            p.body_address = pos();
+            p.end_address = pos();
+            p.local_numerics = 2;
+            p.local_strings = 1;
+            proc_recs.push_back(p);
+            Array a{};
+            a.id = id;
+            a.type = static_cast<uint8_t>(id);
+            a.dims = static_cast<uint8_t>(id + 1);
+            array_recs.push_back(a);
+            Literal lit{};
+            lit.number = id;
+            lit.text = const_cast<char*>(id == 0 ? "" : "lit");
+            literal_recs.push_back(lit);
+        }
+        data_start = next() % 2 ? pos() : -1;
+        std::atomic<bool> done{false};
+        std::thread breaker([&done] {
+            for (int t = 0; t < 400 && !done; ++t) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (!done) extender_raise_ctrl_break();
+            }
+        });
+        run();
+        done = true;
+        breaker.join();
+        EXPECT_NE(status, 0) << code;
+        ++seen[status];
+    }
+    // The programs reach far enough to end in many ways, not only on a stray byte.
+    EXPECT_GE(seen.size(), 6u);
+    data_start = -1;
 }
 
 }  // namespace
