@@ -8,7 +8,7 @@
 
 #include "../platform/arena.h"
 #include "../platform/clock.h"
-#include "../platform/conio.h"
+#include "../platform/dpmi.h"
 #include "../platform/vpc.h"
 #include "../platform/extender.h"
 #include "alloc.h"
@@ -330,9 +330,16 @@ int take_jump_handler(const Handler& h, int32_t& pc) {
     return status;
 }
 
-// The BIOS keyboard holds the break key: read it so the program never sees it.
+// The BIOS keyboard may hold the break key (key code 0): read it so the
+// program never sees it. A key the user typed stays for the program.
 void swallow_break_key() {
-    if (kbhit() && getch() == 0) getch();
+    DpmiRegs r{};
+    r.set_ah(0x01);
+    dpmi_simulate_real_mode_interrupt(0x16, &r);
+    if (r.zero() || (r.eax & 0xFFFF) != 0) return;
+    r = DpmiRegs{};
+    r.set_ah(0x00);
+    dpmi_simulate_real_mode_interrupt(0x16, &r);
 }
 
 // Move a Ctrl+Break recorded by the own keyboard handler or by the DOS
