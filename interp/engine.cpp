@@ -545,6 +545,16 @@ int32_t run_loop() {
             case op_call_open: status = push_eval_frame(true); break;
             case op_close: {
                 const uint8_t kind = code[pc++];
+                // A bracket around numbers closes in line; calls and texts take the full way.
+                if (kind == '1' && eval_depth > 0) {
+                    const EvalFrame& f = eval_stack[eval_depth - 1];
+                    if (!f.has_args && !f.str) {
+                        --eval_depth;
+                        acc = f.pending ? combine(f.acc, acc, f.pending, fixed_mode) : acc;
+                        pending_op = 0;
+                        break;
+                    }
+                }
                 const uint8_t conv = kind == '2' ? code[pc++] : 0;
                 status = close_eval_frame(kind, conv);
                 break;

@@ -54,6 +54,12 @@ inline int32_t combine(int32_t left, int32_t right, uint8_t op, bool fixed) {
             case '&': return left & right;
             case '|': return left | right;
             case '^': return left ^ right;
+            case '/':
+                if (right != 0 && right != -1) return left / right;
+                break;
+            case '~':
+                if (right != 0 && right != -1) return left % right;
+                break;
             default: break;
         }
     }
