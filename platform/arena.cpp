@@ -46,6 +46,7 @@ enum class ChunkKind : uint8_t { Free, Slab, Large };
 struct ChunkInfo {
     ChunkKind kind = ChunkKind::Free;
     uint32_t owner = 0;  // slab index, or the first chunk of a large run
+    uint32_t req = 0;    // on the first chunk of a large run: its requested size
 };
 
 struct Slab {
@@ -172,7 +173,7 @@ struct Arena {
         s.req.assign(s.nblocks, UINT32_MAX);
         s.free_idx.clear();
         for (uint32_t b = s.nblocks; b-- > 0;) s.free_idx.push_back(b);
-        for (uint32_t c = first; c < first + nchunks; ++c) chunks[c] = {ChunkKind::Slab, idx};
+        for (uint32_t c = first; c < first + nchunks; ++c) chunks[c] = {ChunkKind::Slab, idx, 0};
         partial[cls].push_back(idx);
         s.on_partial = true;
         return idx;
@@ -203,7 +204,8 @@ struct Arena {
         uint32_t nchunks = static_cast<uint32_t>((need + kChunk - 1) / kChunk);
         uint32_t first = take_run(nchunks);
         if (first == UINT32_MAX) return nullptr;
-        for (uint32_t c = first; c < first + nchunks; ++c) chunks[c] = {ChunkKind::Large, first};
+        for (uint32_t c = first; c < first + nchunks; ++c) chunks[c] = {ChunkKind::Large, first, 0};
+        chunks[first].req = static_cast<uint32_t>(n);
         large[first] = {nchunks, static_cast<uint32_t>(n)};
         used += n;
         uint8_t* p = base + size_t(first) * kChunk;
@@ -233,7 +235,7 @@ struct Arena {
             return true;
         }
         if (ci.kind == ChunkKind::Large && off == size_t(ci.owner) * kChunk) {
-            *w = {true, 0, 0, ci.owner, large.at(ci.owner).req};
+            *w = {true, 0, 0, ci.owner, ci.req};
             return true;
         }
         return false;
@@ -305,6 +307,7 @@ struct Arena {
                 }
                 used = used - w.size + n;
                 r.req = static_cast<uint32_t>(n);
+                chunks[w.first].req = r.req;
                 QEL_POISON(p, size_t(want) * kChunk);
                 QEL_UNPOISON(p, n);
                 return p;
@@ -319,10 +322,11 @@ struct Arena {
                     free_runs.erase(next);
                     if (nl > extra) add_run(nf + extra, nl - extra);
                     committed_chunks += extra;
-                    for (uint32_t c = nf; c < nf + extra; ++c) chunks[c] = {ChunkKind::Large, w.first};
+                    for (uint32_t c = nf; c < nf + extra; ++c) chunks[c] = {ChunkKind::Large, w.first, 0};
                     r.nchunks = want;
                     used = used - w.size + n;
                     r.req = static_cast<uint32_t>(n);
+                    chunks[w.first].req = r.req;
                     QEL_UNPOISON(p, n);
                     return p;
                 }
@@ -351,7 +355,7 @@ struct Arena {
             size = s.req[blk];
         } else if (ci.kind == ChunkKind::Large) {
             start = static_cast<uint32_t>(lo + size_t(ci.owner) * kChunk);
-            size = large.at(ci.owner).req;
+            size = chunks[ci.owner].req;
         } else {
             return false;
         }

@@ -1,7 +1,7 @@
 // The devices and services of this virtual PC, reset and attached in
 // dependency order: the keyboard path (controller, BIOS, input sources),
 // the text screen and its backend, mouse, game port, printer, video BIOS,
-// drives and DOS.
+// drives and DOS, and the serial ports.
 #include "machine.h"
 
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "kbc.h"
 #include "mouse.h"
 #include "printer.h"
+#include "uart.h"
 
 void conio_reset();
 
@@ -42,6 +43,7 @@ void machine_reset_devices(const VpcConfig& config) {
     dos_services_reset(config);
     dos_services_attach();
     input_reset(config);
+    uart_reset(uart_config_from_env());
     static bool registered = false;
     if (!registered) {
         std::atexit(&at_exit);
@@ -60,5 +62,6 @@ bool machine_input_dry() { return input_dry(); }
 void machine_shutdown_devices() {
     console_shutdown();
     printer_shutdown();
+    uart_shutdown();
     input_shutdown();
 }
