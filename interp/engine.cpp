@@ -78,6 +78,37 @@ void set_run_sysvars() {
     set_sysvar(4, static_cast<int32_t>(arena_addr(lnum)));
 }
 
+// The text block a string assignment replaced, kept to hold the next text
+// the string accumulator starts with (assignments like A$=A$+"x" then need
+// no new block each time).
+char* spare_text = nullptr;
+
+// Append a text to the string accumulator; 0, or 3 when memory runs out.
+inline int append_text(const char* text) {
+    if (!text || !*text) return 0;
+    if (!str_acc && spare_text) {
+        const size_t n = std::strlen(text);
+        void* block = qel_realloc(spare_text, n + 2);
+        if (block) {
+            spare_text = nullptr;
+            std::memcpy(block, text, n + 1);
+            str_acc = static_cast<char*>(block);
+            return 0;
+        }
+    }
+    str_acc = str_append(str_acc, text);
+    return str_acc ? 0 : 3;
+}
+
+// Give up the old text of a string variable.
+inline void drop_text(char* text) {
+    if (!text) return;
+    if (spare_text)
+        qfree(text);
+    else
+        spare_text = text;
+}
+
 // The address of label n (the end of the p-code for an unknown one).
 inline int32_t label_address(int32_t n) {
     return static_cast<uint32_t>(n) < static_cast<uint32_t>(rt.label_n) ? rt.label_addr[n] : pcode_len;
@@ -488,18 +519,11 @@ int32_t run_loop() {
                     break;
                 }
                 strvar_block = *var;
-                if (*var && **var) {
-                    str_acc = str_append(str_acc, *var);
-                    if (!str_acc) status = 3;
-                }
+                status = append_text(*var);
                 break;
             }
             case op_literal: {
-                const char* lit = by_id(rt.lits, rt.lit_n, read_num(code, pc));
-                if (lit && *lit) {
-                    str_acc = str_append(str_acc, lit);
-                    if (!str_acc) status = 3;
-                }
+                status = append_text(by_id(rt.lits, rt.lit_n, read_num(code, pc)));
                 break;
             }
             case op_assign: {
@@ -521,7 +545,7 @@ int32_t run_loop() {
                     status = 1;
                     break;
                 }
-                qfree(*var);
+                drop_text(*var);
                 *var = str_acc;
                 str_acc = nullptr;
                 acc = 0;
@@ -1126,6 +1150,8 @@ int32_t tear_down(int32_t status) {
     }
     qfree(saved_left_str);
     saved_left_str = nullptr;
+    qfree(spare_text);
+    spare_text = nullptr;
     free_zones();
     free_sprite_slots();
     free_poly_parms();
