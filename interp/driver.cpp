@@ -145,23 +145,6 @@ bool report_open_block() {
     return false;
 }
 
-void free_tables() {
-    free_for_list();
-    free_include_stack();
-    free_if_stack();
-    free_variables();
-    free_labels();
-    free_literals();
-    free_repeat_list();
-    free_do_list();
-    free_switch_list();
-    free_case_stack();
-    clear_param_names();
-    free_procedures();
-    clear_macro_args();
-    free_macros();
-    free_pcode();
-}
 
 }  // namespace
 
@@ -214,6 +197,24 @@ void free_include_stack() {
         // main source file is closed by the driver.
         pop_include();
     }
+}
+
+void free_compile_tables() {
+    free_for_list();
+    free_include_stack();
+    free_if_stack();
+    free_variables();
+    free_labels();
+    free_literals();
+    free_repeat_list();
+    free_do_list();
+    free_switch_list();
+    free_case_stack();
+    clear_param_names();
+    free_procedures();
+    clear_macro_args();
+    free_macros();
+    free_pcode();
 }
 
 void compile_and_run(int action, int mode, int argc, char** argv) {
@@ -319,7 +320,7 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
         }
     }
 
-    free_tables();
+    free_compile_tables();
     if (source_file) {
         std::fclose(source_file);
         source_file = nullptr;

@@ -42,6 +42,9 @@ extern RunOutcome last_outcome;
 // action 0 compile and run, 9 compile and dump the p-code, other: compile only.
 void compile_and_run(int action, int mode, int argc, char** argv);
 
+// Free every compile-time table in the driver's order, then the p-code.
+void free_compile_tables();
+
 // Write the p-code buffer unchanged to "test.c".
 void dump_pcode();
 

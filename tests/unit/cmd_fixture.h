@@ -5,40 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-#include <string>
 
+#include "commands_call.h"
 #include "interp/alloc.h"
 #include "interp/dispatch.h"
 #include "interp/driver.h"
 #include "interp/run_hooks.h"
 
-// One argument: an integer or a string.
-struct Arg {
-    bool is_text;
-    int32_t value;
-    std::string text;
-    Arg(int32_t v) : is_text(false), value(v) {}
-    Arg(const char* t) : is_text(true), value(0), text(t) {}
-    Arg(const std::string& t) : is_text(true), value(0), text(t) {}
-};
-
-// Fill slot k from argument k, set the count and run command `number`.
-inline int call(int32_t number, std::initializer_list<Arg> args) {
-    clear_arg_slots();
-    int k = 0;
-    for (const Arg& a : args) {
-        if (a.is_text)
-            arg_str[k] = qstrdup(a.text.c_str());
-        else
-            arg_int[k] = a.value;
-        ++k;
-    }
-    arg_count = static_cast<uint8_t>(k);
-    int status = run_sysproc(number);
-    clear_arg_slots();
-    return status;
-}
+using cmdtest::Arg;
+using cmdtest::call;
 
 // Command numbers of the bank, list, pack and serial groups.
 enum : int32_t {

@@ -101,20 +101,7 @@ struct LineCompiler : testing::Test {
     }
 
     void TearDown() override {
-        free_for_list();
-        free_if_stack();
-        free_variables();
-        free_labels();
-        free_literals();
-        free_repeat_list();
-        free_do_list();
-        free_switch_list();
-        free_case_stack();
-        clear_param_names();
-        free_procedures();
-        clear_macro_args();
-        free_macros();
-        free_pcode();
+        free_compile_tables();
         EXPECT_EQ(malfreecntr, before) << "compile-time tables leaked";
     }
 
