@@ -21,28 +21,31 @@ if [ ! -x "$qel" ]; then
   qel=build/bin/QELrt
 fi
 
-# Best processor time (user + system) of a command over the runs, in
-# seconds: less disturbed than wall-clock time by other work on the machine.
-best_time() {
-  local best="" t
+# Processor time (user + system) of one run of a command, in seconds: less
+# disturbed than wall-clock time by other work on the machine.
+cpu_time() {
   local out
   out=$(mktemp)
-  for ((i = 0; i < runs; i++)); do
-    /usr/bin/time -f '%U %S' -o "$out" "$@" </dev/null >/dev/null 2>&1 || true
-    t=$(awk '{ print $1 + $2 }' "$out")
-    if [ -z "$best" ] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
-  done
+  /usr/bin/time -f '%U %S' -o "$out" "$@" </dev/null >/dev/null 2>&1 || true
+  awk '{ print $1 + $2 }' "$out"
   rm -f "$out"
-  printf '%.3f' "$best"
 }
+
+# The smaller of two times (the first when the second is empty).
+smaller() { if [ -z "$1" ] || (($(echo "$2 < $1" | bc -l))); then echo "$2"; else echo "$1"; fi; }
 
 export QEL_HEADLESS=1 SDL_VIDEODRIVER=dummy
 printf '%-10s %10s %10s %10s %12s %12s\n' program QELrt yabasic brandy yabasic/QEL brandy/QEL
 for p in loop strings arrays calls; do
   d=bench/programs
-  q=$(best_time "$qel" "$d/$p.qel")
-  y=$(best_time yabasic "$d/$p.yab")
-  b=$(best_time brandy -quit "$d/$p.bas")
-  printf '%-10s %10s %10s %10s %12.2f %12.2f\n' "$p" "$q" "$y" "$b" \
+  q="" y="" b=""
+  # The three interpreters take turns, so a change in the machine's load
+  # touches them alike; the best time of each counts.
+  for ((i = 0; i < runs; i++)); do
+    q=$(smaller "$q" "$(cpu_time "$qel" "$d/$p.qel")")
+    y=$(smaller "$y" "$(cpu_time yabasic "$d/$p.yab")")
+    b=$(smaller "$b" "$(cpu_time brandy -quit "$d/$p.bas")")
+  done
+  printf '%-10s %10.3f %10.3f %10.3f %12.2f %12.2f\n' "$p" "$q" "$y" "$b" \
     "$(echo "$y / $q" | bc -l)" "$(echo "$b / $q" | bc -l)"
 done

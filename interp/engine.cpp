@@ -213,6 +213,8 @@ int32_t else_target(const uint8_t* code, int32_t pc) {
 // (0 unknown) for the scan that starts at p. Each scan starts right after an
 // instruction of its own kind, so one table serves them all.
 int32_t* scan_cache = nullptr;
+int32_t* num_value = nullptr;
+int32_t* num_end = nullptr;
 
 // The cached result of a scan, computing it with `scan` the first time.
 template <typename F>
@@ -481,7 +483,20 @@ int32_t run_loop() {
             }
             case op_operator: pending_op = code[pc++]; break;
             case op_number: {
-                int32_t v = read_num(code, pc);
+                // Literals are read once: num_value and num_end keep each
+                // literal's value and where its digits end.
+                int32_t v;
+                if (num_end && num_end[pc]) {
+                    v = num_value[pc];
+                    pc = num_end[pc];
+                } else if (num_end) {
+                    const int32_t at = pc;
+                    v = read_num(code, pc);
+                    num_value[at] = v;
+                    num_end[at] = pc;
+                } else {
+                    v = read_num(code, pc);
+                }
                 int32_t frac = 0;
                 if (code[pc] == op_fraction) {
                     ++pc;
@@ -1076,6 +1091,13 @@ int32_t set_up() {
     if (build_run_tables()) return 3;
     // Without room for the scan results the scans simply run every time.
     scan_cache = static_cast<int32_t*>(qcalloc(static_cast<size_t>(pcode_len) + kPcodePadding, sizeof(int32_t)));
+    num_value = static_cast<int32_t*>(qcalloc(static_cast<size_t>(pcode_len) + kPcodePadding, sizeof(int32_t)));
+    num_end = static_cast<int32_t*>(qcalloc(static_cast<size_t>(pcode_len) + kPcodePadding, sizeof(int32_t)));
+    if (!num_value || !num_end) {
+        qfree(num_value);
+        qfree(num_end);
+        num_value = num_end = nullptr;
+    }
     set_run_sysvars();
     extender_take_ctrl_break();
     run_time_defaults(true, true);
@@ -1129,6 +1151,9 @@ int32_t tear_down(int32_t status) {
     free_run_tables();
     qfree(scan_cache);
     scan_cache = nullptr;
+    qfree(num_value);
+    qfree(num_end);
+    num_value = num_end = nullptr;
     qfree(vdu_scr);
     vdu_scr = nullptr;
     qfree(pvdu_scr);

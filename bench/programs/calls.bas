@@ -1,5 +1,5 @@
 S%=0
-FOR I%=1 TO 1000000
+FOR I%=1 TO 3000000
 PROCaddone
 S%=S%+FNtwice(I% MOD 10)
 NEXT
