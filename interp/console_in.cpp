@@ -192,12 +192,14 @@ int file_input(FILE* f, bool text, bool fixed) {
 
 }  // namespace
 
+// Free the last input result.
 void free_input_result() {
     qfree(input_text);
     input_text = nullptr;
     input_value = 0;
 }
 
+// 'J' X T S N: read a value from the keyboard or the selected channel into a variable.
 int input_op(uint8_t source, uint8_t type, uint8_t scope, int32_t slot) {
     const bool text = type == '1';
     fixed_mode = type == '2';

@@ -15,6 +15,7 @@
 #include "runtime/modes.h"
 #include "runtime_stubs.h"
 
+// Write text at the text cursor in the text colours.
 void console_write(const char* text, size_t len) {
     // The console library writes at the text cursor in the text colours.
     char small[256];
@@ -27,8 +28,10 @@ void console_write(const char* text, size_t len) {
     for (size_t i = 0; i < len; ++i) putch(static_cast<uint8_t>(text[i]));
 }
 
+// Start a new line on the standard output.
 void console_newline() { dos_write_stdout("\n", 1); }
 
+// A scaled real as text with the current decimals, trailing zeros cut.
 void fixed_to_text(int32_t value, char* buf, size_t size) {
     const int32_t d = fixed_decimals;
     if (size == 0) return;
@@ -48,6 +51,7 @@ void fixed_to_text(int32_t value, char* buf, size_t size) {
     buf[n] = '\0';
 }
 
+// Print a text at the graphics text cursor with the style switches.
 void g_printstr(const char* text) {
     if (!text) return;
     int32_t line_start = g_cursx;
@@ -70,11 +74,13 @@ void g_printstr(const char* text) {
     }
 }
 
+// Print one character at the graphics text cursor.
 void g_printchar(int32_t ch) {
     const char text[2] = {static_cast<char>(ch), '\0'};
     g_printstr(text);
 }
 
+// Send a text to the printer, testing its status before and after each character.
 int s_lprint_s(const char* text) {
     if (!text) return 0;
     for (const char* p = text; *p; ++p) {
@@ -88,6 +94,7 @@ int s_lprint_s(const char* text) {
     return 0;
 }
 
+// Remember a changed mouse position and mark the screen changed; 1 when it moved.
 int32_t s_MouseMoved() {
     static int32_t last_x = -1, last_y = -1;
     int32_t x = 0, y = 0;
@@ -124,6 +131,7 @@ int print_text(bool to_file, bool to_printer, const char* text) {
 
 }  // namespace
 
+// 'k' X Y: print one item to the file channel, the printer or the screen.
 int print_op(uint8_t dest, uint8_t item) {
     int status = 0;
     const bool to_file = dest == 'a';
@@ -175,6 +183,7 @@ int print_op(uint8_t dest, uint8_t item) {
     return status;
 }
 
+// Put the text screen, the graphics state and the reals back to their defaults.
 void run_time_defaults(bool reset_palette, bool reset_cycling) {
     text_clip = 0;
     twin_x1 = 1;
@@ -211,6 +220,7 @@ void run_time_defaults(bool reset_palette, bool reset_cycling) {
     if (keyboard_installed) remove_keyboard();
 }
 
+// The graphics-mode ticks of the poll: deferred update, palette cycling, mouse.
 void graphics_poll() {
     if (autoupdate && screen_dirty && ++update_count > update_every) {
         screen_dirty = 0;

@@ -438,6 +438,7 @@ int32_t slow_poll(int32_t status, const uint8_t* code, int32_t& pc) {
 
 // ---- The fetch loop ---------------------------------------------------------------------------------
 
+// Fetch and execute instructions until the status is not 0; the status.
 int32_t run_loop() {
     const uint8_t* const code = pcode_buf;
     const int32_t len = pcode_len;
@@ -1197,6 +1198,7 @@ int32_t tear_down(int32_t status) {
 
 }  // namespace
 
+// Set up, run the fetch loop (unless set-up failed or a Td error is latched), tear down.
 int32_t run_pcode() {
     int32_t status = set_up();
     if (status == 0 && !td_error.set) status = run_loop();

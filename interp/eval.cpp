@@ -37,6 +37,7 @@ RunTables rt;
 
 // ---- Arithmetic ------------------------------------------------------------------
 
+// A float truncated toward zero to 32 bits; out of range (or NaN) gives -2147483648.
 int32_t float_to_int32(float value) {
     // The range test also refuses NaN, whose comparisons are all false.
     if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
@@ -45,6 +46,7 @@ int32_t float_to_int32(float value) {
 
 int32_t float_to_fixed(float value) { return float_to_int32(value * static_cast<float>(fixed_scale)); }
 
+// fixed_scale = 10 to the power of fixed_decimals.
 int32_t set_fixed_scale() {
     int32_t s = 1;
     for (int32_t i = 0; i < fixed_decimals; ++i) s *= 10;
@@ -52,6 +54,7 @@ int32_t set_fixed_scale() {
     return fixed_decimals;
 }
 
+// Combine two operands by an operator in integer or fixed-point mode.
 int32_t apply_operator(int32_t left, int32_t right, uint8_t op, bool fixed) {
     if (!fixed) {
         switch (op) {
@@ -110,6 +113,7 @@ int32_t apply_operator(int32_t left, int32_t right, uint8_t op, bool fixed) {
 
 // ---- Strings ---------------------------------------------------------------------------
 
+// Append a text to a counted heap text, growing it to the combined length + 2.
 char* str_append(char* text, const char* more) {
     if (!more || !*more) return text;
     const size_t la = text ? std::strlen(text) : 0;
@@ -129,6 +133,7 @@ namespace {
 inline uint8_t fold(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; }
 }  // namespace
 
+// Equal texts without regard to letter case; an absent text is empty.
 bool str_equal(const char* a, const char* b) {
     if (!a) a = "";
     if (!b) b = "";
@@ -141,6 +146,7 @@ bool str_equal(const char* a, const char* b) {
 
 // ---- Polygon point list --------------------------------------------------------------
 
+// Append a value at the end of the polygon point list.
 int push_poly_parm(int32_t value) {
     auto* p = static_cast<PolyParm*>(qmalloc(sizeof(PolyParm)));
     if (!p) return 1;
@@ -154,6 +160,7 @@ int push_poly_parm(int32_t value) {
     return 0;
 }
 
+// Free the polygon point list.
 void free_poly_parms() {
     while (top_poly) {
         PolyParm* p = top_poly;
@@ -202,6 +209,7 @@ int join_frame_text(char* frame_text) {
 }
 }  // namespace
 
+// Push the accumulators ('[' also the argument slots) and clear them.
 int push_eval_frame(bool with_args) {
     if (!reserve_one(eval_stack, eval_depth, eval_cap)) return 3;
     EvalFrame& f = eval_stack[eval_depth++];
@@ -221,6 +229,7 @@ int push_eval_frame(bool with_args) {
     return 0;
 }
 
+// ')': take a call result or close a bracket, combine with the frame, pop it.
 int close_eval_frame(uint8_t kind, uint8_t conversion) {
     if (eval_depth == 0) return 1;
     EvalFrame& f = eval_stack[--eval_depth];
@@ -257,6 +266,7 @@ int close_eval_frame(uint8_t kind, uint8_t conversion) {
     return join_frame_text(f.str);
 }
 
+// Drop the frames above depth, freeing their texts and giving back saved slots.
 void unwind_eval_frames(int32_t depth) {
     if (depth < 0) depth = 0;
     while (eval_depth > depth) {
@@ -271,6 +281,7 @@ void unwind_eval_frames(int32_t depth) {
 }
 
 namespace {
+// Free every frame and the stack block.
 void free_eval_stack() {
     unwind_eval_frames(0);
     qfree(eval_stack);
@@ -281,16 +292,19 @@ void free_eval_stack() {
 
 // ---- Variables ------------------------------------------------------------------------------
 
+// A zeroed block of n + 2 numeric slots.
 int32_t* alloc_num_slots(int32_t n) {
     if (n < 0) n = 0;
     return static_cast<int32_t*>(qcalloc(static_cast<size_t>(n) + 2, sizeof(int32_t)));
 }
 
+// A zeroed block of n + 2 string slots.
 char** alloc_str_slots(int32_t n) {
     if (n < 0) n = 0;
     return static_cast<char**>(qcalloc(static_cast<size_t>(n) + 2, sizeof(char*)));
 }
 
+// Free a string slot block with its texts.
 void free_str_slots(char** slots, int32_t size) {
     if (!slots) return;
     for (int32_t i = 0; i < size; ++i) qfree(slots[i]);
@@ -322,12 +336,14 @@ inline int32_t element_to_mode(const Array* a, int32_t v) {
 
 int32_t index_depth = 0;
 
+// 'M6' D: keep the accumulator as bound D of a Dim.
 void array_keep_bound(int32_t d) {
     if (d >= 1 && d <= 2) dim_bound[d] = acc;
     acc = 0;
     pending_op = 0;
 }
 
+// 'M1' N: Dim array N with the kept bounds and the last one in the accumulator.
 int array_dim(int32_t id) {
     Array* a = array_by_id(id);
     if (!a) return 1;
@@ -387,6 +403,7 @@ int array_dim(int32_t id) {
     return 0;
 }
 
+// 'M7' N: check the first index and push an index record.
 int array_first_index(int32_t id) {
     Array* a = array_by_id(id);
     if (!a) return 1;
@@ -398,6 +415,7 @@ int array_first_index(int32_t id) {
     return (i < 0 || i >= a->size[0]) ? 12 : 0;
 }
 
+// 'M8' N D: check the second index and keep it in the top record.
 int array_next_index(int32_t id, int32_t d) {
     Array* a = array_by_id(id);
     if (!a) return 1;
@@ -409,6 +427,7 @@ int array_next_index(int32_t id, int32_t d) {
     return (i < 0 || i >= a->size[1]) ? 12 : 0;
 }
 
+// 'M9' N D: check the last index and turn the indexes into the element number.
 int array_combine(int32_t id, int32_t d) {
     Array* a = array_by_id(id);
     if (!a) return 1;
@@ -432,6 +451,7 @@ int array_combine(int32_t id, int32_t d) {
     return bad ? 12 : 0;
 }
 
+// 'M2' / 'M3' N: combine an element with the frame pushed before the indexes.
 int array_read(int32_t id, bool text) {
     Array* a = array_by_id(id);
     if (!a || eval_depth == 0) return 1;
@@ -472,6 +492,7 @@ int array_read(int32_t id, bool text) {
     return join_frame_text(f.str);
 }
 
+// 'M4' / 'M5' N: store the value in the element numbered by the frame's accumulator.
 int array_store(int32_t id, bool text) {
     Array* a = array_by_id(id);
     if (!a || eval_depth == 0) return 1;
@@ -505,10 +526,12 @@ int array_store(int32_t id, bool text) {
     return status;
 }
 
+// Drop the index records above depth.
 void unwind_index_stack(int32_t depth) {
     if (depth >= 0 && depth < index_depth) index_depth = depth;
 }
 
+// Free the index stack.
 void free_index_stack() {
     qfree(index_stack);
     index_stack = nullptr;
@@ -516,6 +539,7 @@ void free_index_stack() {
     index_depth = 0;
 }
 
+// Zero every numeric element and free every text, keeping the sizes.
 void clear_arrays() {
     for (int32_t i = 0; i < rt.array_n; ++i) {
         Array* a = rt.arrays[i];
@@ -606,10 +630,12 @@ void release_locals() {
 
 }  // namespace
 
+// Free the kept locals blocks.
 void free_locals_cache() {
     while (locals_cached > 0) qfree(locals_cache[--locals_cached].block);
 }
 
+// 'y3' N: push a procedure frame, give the procedure fresh locals with its parameters, jump to its body.
 int proc_call(int32_t id, int32_t& pc) {
     if (id < 0 || id >= rt.proc_n || !rt.procs[id]) return 48;
     const Procedure* p = rt.procs[id];
@@ -645,6 +671,7 @@ int proc_call(int32_t id, int32_t& pc) {
     return 0;
 }
 
+// 'y1' / 'y2': return to the caller with or without a value, setting Param, Param# and Param$.
 int proc_return(bool with_value, int32_t& pc) {
     if (proc_depth == 0) return 49;
     const ProcFrame f = proc_frames[--proc_depth];
@@ -696,6 +723,7 @@ int proc_return(bool with_value, int32_t& pc) {
     return status;
 }
 
+// Return from every procedure without a value, back to the main program.
 void unwind_procedures(int32_t& pc) {
     if (proc_depth == 0) return;
     const int32_t ed = proc_frames[0].eval_depth;
@@ -713,6 +741,7 @@ void unwind_procedures(int32_t& pc) {
 int32_t proc_base_eval_depth() { return proc_depth ? proc_frames[proc_depth - 1].eval_depth : 0; }
 int32_t proc_base_index_depth() { return proc_depth ? proc_frames[proc_depth - 1].index_depth : 0; }
 
+// Free the procedure frames still open and the locals they hold.
 void free_proc_frames() {
     while (proc_depth > 0) {
         const ProcFrame& f = proc_frames[--proc_depth];
@@ -739,6 +768,7 @@ namespace {
 int32_t gosub_cap = 0;
 }
 
+// Push a return position on the gosub stack.
 int push_gosub_at(int32_t pc, int32_t line, int32_t offset) {
     if (!reserve_one(gosub_stack, gosub_depth, gosub_cap)) return 1;
     gosub_stack[gosub_depth++] = {pc, line, offset};
@@ -747,10 +777,12 @@ int push_gosub_at(int32_t pc, int32_t line, int32_t offset) {
 
 int push_gosub() { return push_gosub_at(pcode_pc, pcode_line, pcode_offset); }
 
+// Drop the gosub entries above depth.
 void truncate_gosub_stack(int32_t depth) {
     if (depth >= 0 && depth < gosub_depth) gosub_depth = depth;
 }
 
+// Free the gosub stack.
 void free_gosub_stack() {
     qfree(gosub_stack);
     gosub_stack = nullptr;
@@ -790,6 +822,7 @@ bool table_from_list(T* head, T**& table, int32_t& n, F fix) {
 
 }  // namespace
 
+// The label table: label count + 2 entries, entry i the address of label i.
 int build_label_table() {
     int32_t max_id = label_count - 1;
     for (Label* l = labels; l; l = l->link)
@@ -806,6 +839,7 @@ int build_label_table() {
     return 0;
 }
 
+// Every id-indexed run table, from the compile-time lists.
 int build_run_tables() {
     if (build_label_table()) return 1;
     if (!table_from_list(procedures, rt.procs, rt.proc_n, [](Procedure* p) {
@@ -843,6 +877,7 @@ int build_run_tables() {
     return 0;
 }
 
+// Free every run table.
 void free_run_tables() {
     qfree(rt.label_addr);
     qfree(rt.procs);
