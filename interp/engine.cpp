@@ -1075,6 +1075,7 @@ int32_t set_up() {
     qfree(ret_str);
     ret_str = nullptr;
     if (!pad_pcode()) return 3;
+    if (data_pos > pcode_len) data_pos = pcode_len;
     if (built_file_tree()) return 3;
 
     gnum_size = global_numeric_count + 2;
