@@ -19,6 +19,7 @@ int32_t line_counter = 0;
 int32_t stmt_offset = 0;
 bool in_include = false;
 bool one_line_if_closed = false;
+bool one_line_if_closed_by_driver = false;
 
 int32_t total_object = 100;
 int32_t total_anim = 20;
@@ -256,6 +257,7 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
     bool ended_with_newline = true;
     line_buf[0] = '\0';
     while (!stop) {
+        one_line_if_closed_by_driver = false;
         while (if_top_is_one_line()) {
             if (emit_byte(op_branch_end)) {
                 error = ceOutOfMemory;
@@ -263,6 +265,7 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
             }
             pop_if();
             one_line_if_closed = true;
+            one_line_if_closed_by_driver = true;
         }
         if (error) break;
         line_buf[0] = '\0';

@@ -21,6 +21,9 @@ extern int32_t line_counter;
 extern int32_t stmt_offset;
 extern bool in_include;
 extern bool one_line_if_closed;
+// Set only when the driver itself closed a one-line If at the start of the
+// current line (an EndIf also sets the flag above, but closes a block If).
+extern bool one_line_if_closed_by_driver;
 
 // Compile-time limits (SETMAX words change them while compiling).
 extern int32_t total_object;

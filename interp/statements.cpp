@@ -91,7 +91,9 @@ int compile_endif() {
 
 // Else closes the branch before it and opens its own.
 int compile_else() {
-    const bool closed_by_driver = one_line_if_closed;
+    // Only a one-line If that the driver closed at the start of this line
+    // keeps the Else; after an EndIf the Else closes the block around it.
+    const bool closed_by_driver = one_line_if_closed && one_line_if_closed_by_driver;
     if (!closed_by_driver && if_stack) {
         QEL_TRY(put('Q'));
         pop_if();

@@ -26,7 +26,8 @@ section or case:
   --- env NAME=VALUE         an environment variable for the run
   --- timeout SECONDS        run-time limit (default 20)
 
-Text sections end with the newline of their last line; in an escaped
+Text sections end with the newline of their last line (blank lines
+before the next "===" separate cases and are not part of it); in an escaped
 section the line breaks are dropped and the escapes give every byte. Lines starting with
 "#" before the first case are comments. A case fails when standard output,
 the exit status or an expected file differ, or when the output holds a
@@ -107,6 +108,10 @@ def parse(path):
 
     for number, line in enumerate(raw, 1):
         if line.startswith("=== "):
+            # Blank lines that separate one case from the next belong to neither.
+            if section is not None:
+                while section[3] and section[3][-1].strip() == "":
+                    section[3].pop()
             close_section()
             case = Case(line[4:].strip(), path, number)
             cases.append(case)

@@ -107,10 +107,12 @@ struct LineCompiler : testing::Test {
 
     // Compile one source line; 0 or the compile error.
     int line(const std::string& text) {
+        one_line_if_closed_by_driver = false;
         while (if_top_is_one_line()) {
             emit_byte(op_branch_end);
             pop_if();
             one_line_if_closed = true;
+            one_line_if_closed_by_driver = true;
         }
         std::strncpy(line_buf, text.c_str(), kLineCapacity);
         line_buf[kLineCapacity] = '\0';
