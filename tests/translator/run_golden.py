@@ -38,119 +38,81 @@ and belongs to nothing.
 
 Usage: run_golden.py QEL2C HEADER_DIR CASEFILE... [-k SUBSTRING]
 """
-import codecs
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import casefile  # noqa: E402
 
 TRAP = "\n void *gosub_ret[QEL_GOSUB_DEPTH]; int gosub_top=0;\n\n"
 TRAP_W = "\n __asm call _entry\n error(4);\n __asm _entry:\n\n"
 HERE = os.path.dirname(os.path.abspath(__file__))
 SECTIONS = ("expect-c", "expect-decls", "expect-data", "expect-gobals", "expect-vars",
             "expect-main", "expect-procs")
+TEXT_SECTIONS = ("stdout", "run-output") + SECTIONS
+NAMED_SECTIONS = ("file", "expect-file")
 
 
-class Case:
+class Case(casefile.Case):
+    """A golden case: a source with the parts of the C file it must give."""
+
     def __init__(self, name, where):
-        self.name = name
-        self.where = where
-        self.source = []
-        self.source_name = "test.qel"
-        self.stdout = None
-        self.status = 0
-        self.argv = None
-        self.files = {}
+        super().__init__(name, where)
         self.expect = {}
-        self.expect_files = {}
-        self.expect_no_files = []
         self.c_file = None
         self.compile = True
         self.run_output = None
         self.run_status = 0
 
 
-def section_bytes(lines, escaped):
-    if escaped:
-        return codecs.escape_decode("".join(l.rstrip("\n") for l in lines).encode("latin-1"))[0]
-    return "".join(lines).encode("latin-1")
+def store_text(case, kind, name, escaped, lines):
+    """Keeps a text section in the case."""
+    data = casefile.section_bytes(lines, escaped)
+    if kind == "stdout":
+        case.stdout = data
+    elif kind == "file":
+        case.files[name] = data
+    elif kind == "expect-file":
+        case.expect_files[name] = data
+    elif kind == "run-output":
+        case.run_output = data
+    else:
+        case.expect[kind] = data
+
+
+def store_value(case, kind, rest):
+    """Keeps a one-line section in the case; False for an unknown one."""
+    if kind == "status":
+        case.status = int(rest)
+    elif kind == "argv":
+        case.argv = rest.split() if rest else []
+    elif kind == "source":
+        case.source_name = rest
+    elif kind == "c-file":
+        case.c_file = rest
+    elif kind == "expect-no-file":
+        case.expect_no_files.append(rest)
+    elif kind == "run-status":
+        case.run_status = int(rest)
+    elif kind == "no-compile":
+        case.compile = False
+    else:
+        return False
+    return True
+
+
+def drop_separator(case, lines, at_end):
+    """One blank line before the next case (or the end) separates cases."""
+    target = lines if lines is not None else case.source
+    if target and target[-1] == "\n":
+        target.pop()
 
 
 def parse(path):
-    cases = []
-    case = None
-    section = None
-
-    def close():
-        nonlocal section
-        if section is None:
-            return
-        kind, arg, escaped, lines = section
-        data = section_bytes(lines, escaped)
-        if kind == "stdout":
-            case.stdout = data
-        elif kind == "file":
-            case.files[arg] = data
-        elif kind == "expect-file":
-            case.expect_files[arg] = data
-        elif kind == "run-output":
-            case.run_output = data
-        else:
-            case.expect[kind] = data
-        section = None
-
-    with open(path, encoding="latin-1") as f:
-        raw = f.readlines()
-    def drop_separator():
-        # One blank line before the next case (or the end) separates cases.
-        target = section[3] if section is not None else (case.source if case else None)
-        if target and target[-1] == "\n":
-            target.pop()
-
-    for number, line in enumerate(raw, 1):
-        if line.startswith("=== "):
-            drop_separator()
-            close()
-            case = Case(line[4:].strip(), f"{path}:{number}")
-            cases.append(case)
-            continue
-        if case is None:
-            continue
-        if line.startswith("--- "):
-            close()
-            words = line[4:].split()
-            kind = words[0]
-            rest = line[4:].strip()[len(kind):].strip()
-            escaped = len(words) > 1 and words[-1] == "escaped"
-            if kind in ("stdout", "run-output") or kind in SECTIONS:
-                section = (kind, None, escaped, [])
-            elif kind in ("file", "expect-file"):
-                section = (kind, words[1], escaped, [])
-            elif kind == "status":
-                case.status = int(rest)
-            elif kind == "argv":
-                case.argv = rest.split() if rest else []
-            elif kind == "source":
-                case.source_name = rest
-            elif kind == "c-file":
-                case.c_file = rest
-            elif kind == "expect-no-file":
-                case.expect_no_files.append(rest)
-            elif kind == "run-status":
-                case.run_status = int(rest)
-            elif kind == "no-compile":
-                case.compile = False
-            else:
-                raise SystemExit(f"{path}:{number}: unknown section '{kind}'")
-            continue
-        if section is not None:
-            section[3].append(line)
-        else:
-            case.source.append(line)
-    drop_separator()
-    close()
-    return cases
+    """The golden cases of a case file."""
+    return casefile.parse_cases(path, Case, TEXT_SECTIONS, NAMED_SECTIONS, store_text,
+                                store_value, drop_separator)
 
 
 def split_c(text):
@@ -188,35 +150,14 @@ def split_c(text):
     return parts
 
 
-def diff(expected, actual):
-    import difflib
-    e = expected.decode("latin-1").splitlines(keepends=True)
-    a = actual.decode("latin-1").splitlines(keepends=True)
-    return "".join(difflib.unified_diff(e, a, "expected", "actual")) or f"expected {expected!r}\n  actual {actual!r}\n"
-
-
 def run_case(qel2c, header_dir, case):
-    work = tempfile.mkdtemp(prefix="qel2c-golden-")
-    try:
-        src = os.path.join(work, case.source_name)
-        os.makedirs(os.path.dirname(src), exist_ok=True)
-        with open(src, "wb") as f:
-            f.write("".join(case.source).encode("latin-1"))
-        for name, data in case.files.items():
-            p = os.path.join(work, name)
-            os.makedirs(os.path.dirname(p), exist_ok=True)
-            with open(p, "wb") as f:
-                f.write(data)
+    """Translates the case's source and checks what qel2c printed and wrote."""
+    with casefile.case_directory("qel2c-golden-", case) as (work, _):
         argv = case.argv if case.argv is not None else [case.source_name]
         proc = subprocess.run([qel2c] + argv, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               timeout=30)
-        problems = []
-        if case.stdout is not None and proc.stdout != case.stdout:
-            problems.append("standard output differs:\n" + diff(case.stdout, proc.stdout))
-        if proc.returncode != case.status:
-            problems.append(f"exit status {proc.returncode}, expected {case.status}")
-        if proc.returncode < 0 or b"Sanitizer" in proc.stderr or b"runtime error" in proc.stderr:
-            problems.append("crashed or sanitizer report:\n" + proc.stderr.decode("latin-1"))
+        problems = casefile.check_stdout(case, proc.stdout)
+        problems += casefile.check_exit(proc, case.status)
         if b"Memory Error" in proc.stdout:
             problems.append("allocation counter not zero at the end")
         base = os.path.splitext(case.source_name)[0] if "." in os.path.basename(case.source_name) else case.source_name
@@ -235,19 +176,8 @@ def run_case(qel2c, header_dir, case):
                 if got is None:
                     problems.append(f"{kind}: the part was not found in the C file:\n" + text.decode("latin-1"))
                 elif got.encode("latin-1") != data:
-                    problems.append(f"{kind} differs:\n" + diff(data, got.encode("latin-1")))
-        for name, data in case.expect_files.items():
-            p = os.path.join(work, name)
-            if not os.path.exists(p):
-                problems.append(f"file {name} was not written")
-                continue
-            with open(p, "rb") as f:
-                got = f.read()
-            if got != data:
-                problems.append(f"file {name} differs:\n" + diff(data, got))
-        for name in case.expect_no_files:
-            if os.path.exists(os.path.join(work, name)):
-                problems.append(f"file {name} should not exist")
+                    problems.append(f"{kind} differs:\n" + casefile.diff_text(data, got.encode("latin-1")))
+        problems += casefile.check_files(case, work)
         windowed = any(a.lower() == "-w" for a in argv[:1])
         if (case.compile and proc.returncode == 0 and text is not None and not windowed and not problems):
             cc = subprocess.run(["cc", "-c", "-x", "c", "-std=gnu11", "-Werror=implicit-function-declaration",
@@ -267,43 +197,11 @@ def run_case(qel2c, header_dir, case):
             else:
                 ran = subprocess.run([exe], cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
                 if ran.stdout != case.run_output:
-                    problems.append("the program's output differs:\n" + diff(case.run_output, ran.stdout))
+                    problems.append("the program's output differs:\n" + casefile.diff_text(case.run_output, ran.stdout))
                 if ran.returncode != case.run_status:
                     problems.append(f"the program's exit status {ran.returncode}, expected {case.run_status}")
         return problems
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-
-
-def main(argv):
-    if len(argv) < 4:
-        print(__doc__)
-        return 2
-    qel2c = os.path.abspath(argv[1])
-    header_dir = os.path.abspath(argv[2])
-    files, only, i = [], None, 3
-    while i < len(argv):
-        if argv[i] == "-k":
-            only = argv[i + 1]
-            i += 2
-            continue
-        files.append(argv[i])
-        i += 1
-    failed = total = 0
-    for path in files:
-        for case in parse(path):
-            if only and only not in case.name:
-                continue
-            total += 1
-            problems = run_case(qel2c, header_dir, case)
-            if problems:
-                failed += 1
-                print(f"FAIL {case.name} ({case.where})")
-                for p in problems:
-                    print("  " + p.replace("\n", "\n  "))
-    print(f"{total - failed} of {total} cases passed")
-    return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(casefile.main(sys.argv, __doc__, 2, parse, run_case))
