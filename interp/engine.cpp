@@ -1126,20 +1126,8 @@ int32_t tear_down(int32_t status) {
     if (curmode >= 3 && autoupdate) updatescreen();
     ll_free_all();
     free_banks();
-    if (sample_h) {
-        for (int32_t i = 0; i < total_sam; ++i)
-            if (sample_h[i]) sb_free_sample(sample_h[i]);
-    }
-    qfree(sample_h);
-    sample_h = nullptr;
-    qfree(sample_freq);
-    sample_freq = nullptr;
-    if (mod_h) {
-        for (int32_t i = 0; i < total_mod; ++i)
-            if (mod_h[i]) sb_free_mod_file(mod_h[i]);
-    }
-    qfree(mod_h);
-    mod_h = nullptr;
+    free_sample_slots();
+    free_mod_slots();
     td_shutdown();
     free_3d_objects();
     free_sprites();

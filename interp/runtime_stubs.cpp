@@ -161,14 +161,8 @@ void sb_free_sample(sb_sample*) {}
 void sb_free_mod_file(sb_mod_file*) {}
 void sb_uninstall_driver() {}
 
-// Free every MOD and sample slot with their arrays, and uninstall the driver.
-void kill_soundb() {
-    if (mod_h) {
-        for (int32_t i = 0; i < total_mod; ++i)
-            if (mod_h[i]) sb_free_mod_file(mod_h[i]);
-        qfree(mod_h);
-        mod_h = nullptr;
-    }
+// Free every sample slot's sample and the sample and rate arrays.
+void free_sample_slots() {
     if (sample_h) {
         for (int32_t i = 0; i < total_sam; ++i)
             if (sample_h[i]) sb_free_sample(sample_h[i]);
@@ -177,6 +171,22 @@ void kill_soundb() {
     }
     qfree(sample_freq);
     sample_freq = nullptr;
+}
+
+// Free every MOD slot's module and the MOD array.
+void free_mod_slots() {
+    if (mod_h) {
+        for (int32_t i = 0; i < total_mod; ++i)
+            if (mod_h[i]) sb_free_mod_file(mod_h[i]);
+        qfree(mod_h);
+        mod_h = nullptr;
+    }
+}
+
+// Free every MOD and sample slot with their arrays, and uninstall the driver.
+void kill_soundb() {
+    free_mod_slots();
+    free_sample_slots();
     if (have_sb_init) sb_uninstall_driver();
     samples_playing = 0;
     have_sb_init = 0;

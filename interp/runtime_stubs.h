@@ -88,6 +88,10 @@ extern int32_t samples_playing;  // count of playing samples
 void sb_free_sample(sb_sample* s);
 void sb_free_mod_file(sb_mod_file* m);
 void sb_uninstall_driver();
+// Free every sample slot's sample and the sample and rate arrays.
+void free_sample_slots();
+// Free every MOD slot's module and the MOD array.
+void free_mod_slots();
 // Free every MOD and sample slot and their arrays, uninstall the driver.
 void kill_soundb();
 
