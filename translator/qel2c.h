@@ -114,6 +114,16 @@ void* tr_alloc(size_t n);
 void tr_release(void* p);
 char* tr_strdup(const char* s);
 template <class T> T* new_node() { return static_cast<T*>(tr_alloc(sizeof(T))); }
+// Frees a singly linked list from its head, leaving the head empty:
+// `release` frees what one entry owns, then the entry itself goes.
+template <class T, class F> void free_list(T*& head, F release) {
+    while (head) {
+        T* e = head;
+        head = e->next;
+        release(e);
+        tr_release(e);
+    }
+}
 
 // Program entry (translator/driver.cpp): runs qel2c with its arguments and
 // returns the exit status; messages go to `out`.

@@ -337,33 +337,20 @@ NameRef* find_name_ref(NameRef* list, const std::string& name) {
 
 // Frees a variable list.
 void free_vars(Var* v) {
-    while (v) {
-        Var* n = v->next;
-        tr_release(v->name);
-        tr_release(v);
-        v = n;
-    }
+    free_list(v, [](Var* e) { tr_release(e->name); });
 }
 
 // Frees a list of names.
 void free_name_refs(NameRef* r) {
-    while (r) {
-        NameRef* n = r->next;
-        tr_release(r->name);
-        tr_release(r->file);
-        tr_release(r);
-        r = n;
-    }
+    free_list(r, [](NameRef* e) {
+        tr_release(e->name);
+        tr_release(e->file);
+    });
 }
 
 // Frees a list of code lines.
 static void free_code(CodeLine* c) {
-    while (c) {
-        CodeLine* n = c->next;
-        tr_release(c->text);
-        tr_release(c);
-        c = n;
-    }
+    free_list(c, [](CodeLine* e) { tr_release(e->text); });
 }
 
 // Frees every list of the run.
@@ -373,81 +360,44 @@ void free_all_lists() {
     free_name_refs(S.scope.labels);
     free_name_refs(S.scope.jumps);
     S.scope = Scope{};
-    while (S.structs) {
-        StructDef* s = S.structs;
-        S.structs = s->next;
-        while (s->elems) {
-            StructElem* e = s->elems;
-            s->elems = e->next;
-            tr_release(e->name);
-            tr_release(e);
-        }
+    free_list(S.structs, [](StructDef* s) {
+        free_list(s->elems, [](StructElem* e) { tr_release(e->name); });
         tr_release(s->name);
-        tr_release(s);
-    }
+    });
     free_code(S.main_head);
     free_code(S.proc_head);
     S.main_head = S.main_tail = S.proc_head = S.proc_tail = S.proc_entry_line = nullptr;
     free_vars(S.gobals);
     S.gobals = nullptr;
-    while (S.defines) {
-        Define* d = S.defines;
-        S.defines = d->next;
+    free_list(S.defines, [](Define* d) {
         tr_release(d->name);
         tr_release(d->text);
-        tr_release(d);
-    }
-    while (S.procs) {
-        UserProc* p = S.procs;
-        S.procs = p->next;
+    });
+    free_list(S.procs, [](UserProc* p) {
         tr_release(p->name);
         tr_release(p->file);
-        tr_release(p);
-    }
-    while (S.arrays) {
-        ArrayEntry* a = S.arrays;
-        S.arrays = a->next;
-        tr_release(a->name);
-        tr_release(a);
-    }
+    });
+    free_list(S.arrays, [](ArrayEntry* a) { tr_release(a->name); });
     tr_release(S.data);
     S.data = nullptr;
-    while (S.data_labels) {
-        DataLabel* d = S.data_labels;
-        S.data_labels = d->next;
-        tr_release(d->name);
-        tr_release(d);
-    }
+    free_list(S.data_labels, [](DataLabel* d) { tr_release(d->name); });
     free_name_refs(S.restores);
     S.restores = nullptr;
-    while (S.includes) {
-        IncludeEntry* inc = S.includes;
-        S.includes = inc->next;
+    // Each include entry holds the file that was being read before it.
+    free_list(S.includes, [](IncludeEntry* inc) {
         if (S.src) std::fclose(S.src);
         S.src = inc->fp;
         tr_release(inc->name);
-        tr_release(inc);
-    }
-    while (S.fors) {
-        ForEntry* f = S.fors;
-        S.fors = f->next;
+    });
+    free_list(S.fors, [](ForEntry* f) {
         tr_release(f->text);
         tr_release(f->file);
-        tr_release(f);
-    }
-    while (S.blocks) {
-        BlockEntry* b = S.blocks;
-        S.blocks = b->next;
-        tr_release(b->file);
-        tr_release(b);
-    }
-    while (S.externs) {
-        ExternCmd* e = S.externs;
-        S.externs = e->next;
+    });
+    free_list(S.blocks, [](BlockEntry* b) { tr_release(b->file); });
+    free_list(S.externs, [](ExternCmd* e) {
         tr_release(e->name);
         tr_release(e->sig);
-        tr_release(e);
-    }
+    });
 }
 
 }  // namespace qel2c
