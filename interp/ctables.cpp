@@ -12,6 +12,7 @@
 #include "alloc.h"
 #include "compiler.h"
 #include "compiler_internal.h"
+#include "counted_list.h"
 #include "driver.h"
 #include "pcode.h"
 #include "tables.h"
@@ -61,6 +62,30 @@ T* new_record() {
 // True when the two names are equal without regard to letter case.
 bool same_name(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
+// The record of a list with that id.
+template <typename T>
+T* find_by_id(T* head, int32_t id) {
+    for (T* r = head; r; r = r->link)
+        if (r->id == id) return r;
+    return nullptr;
+}
+
+// The newest record of a list whose block has no exit address yet.
+template <typename T>
+T* innermost_open(T* head) {
+    for (T* r = head; r; r = r->link)
+        if (r->exit_address == 0) return r;
+    return nullptr;
+}
+
+// Where a block left open stands, when there is one.
+template <typename T>
+bool block_at(const T* r, OpenBlockAt* at) {
+    if (!r) return false;
+    *at = {r->line, r->offset, nullptr};
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- procedures
@@ -96,20 +121,11 @@ Procedure* find_procedure(const char* name, uint8_t type) {
 }
 
 // The procedure with that id.
-Procedure* find_procedure_by_id(int32_t id) {
-    for (Procedure* p = procedures; p; p = p->link)
-        if (p->id == id) return p;
-    return nullptr;
-}
+Procedure* find_procedure_by_id(int32_t id) { return find_by_id(procedures, id); }
 
 // Free every procedure and start the ids again at 1.
 void free_procedures() {
-    while (procedures) {
-        Procedure* next = procedures->link;
-        qfree(procedures->name);
-        qfree(procedures);
-        procedures = next;
-    }
+    free_list(procedures, [](Procedure* p) { qfree(p->name); });
     current_proc = nullptr;
     found_proc = nullptr;
     next_procedure_id = 1;
@@ -204,38 +220,26 @@ Array* find_or_create_array(const char* name, uint8_t type) {
 }
 
 // The array with that id.
-Array* find_array_by_id(int32_t id) {
-    for (Array* a = arrays; a; a = a->link)
-        if (a->id == id) return a;
-    return nullptr;
-}
+Array* find_array_by_id(int32_t id) { return find_by_id(arrays, id); }
 
 // Free every array with its elements.
 void free_arrays() {
-    while (arrays) {
-        Array* next = arrays->link;
-        if (arrays->texts) {
+    free_list(arrays, [](Array* a) {
+        if (a->texts) {
             // Elements past the count are never written, so they hold nothing.
-            for (int32_t i = 0; i < arrays->count; ++i) qfree(arrays->texts[i]);
-            qfree(arrays->texts);
+            for (int32_t i = 0; i < a->count; ++i) qfree(a->texts[i]);
+            qfree(a->texts);
         }
-        qfree(arrays->ints);
-        qfree(arrays->name);
-        qfree(arrays);
-        arrays = next;
-    }
+        qfree(a->ints);
+        qfree(a->name);
+    });
     current_array = nullptr;
     array_count = 0;
 }
 
 // Free the variables, the arrays and the structures.
 void free_variables() {
-    while (variables) {
-        Variable* next = variables->link;
-        qfree(variables->name);
-        qfree(variables);
-        variables = next;
-    }
+    free_list(variables, [](Variable* v) { qfree(v->name); });
     global_string_count = global_numeric_count = 0;
     local_string_count = local_numeric_count = 0;
     free_arrays();
@@ -288,12 +292,7 @@ bool undefined_label(OpenBlockAt* at) {
 
 // Free every label.
 void free_labels() {
-    while (labels) {
-        Label* next = labels->link;
-        qfree(labels->name);
-        qfree(labels);
-        labels = next;
-    }
+    free_list(labels, [](Label* l) { qfree(l->name); });
     current_label = nullptr;
     label_count = 0;
 }
@@ -325,12 +324,7 @@ const char* find_literal(int32_t number) {
 
 // Free every string literal.
 void free_literals() {
-    while (literals) {
-        Literal* next = literals->link;
-        qfree(literals->text);
-        qfree(literals);
-        literals = next;
-    }
+    free_list(literals, [](Literal* l) { qfree(l->text); });
     literal_count = 0;
     current_literal = 0;
 }
@@ -361,11 +355,7 @@ void pop_if() {
 }
 
 // The If record still open on top of the stack.
-bool open_if(OpenBlockAt* at) {
-    if (!if_stack) return false;
-    *at = {if_stack->line, if_stack->offset, nullptr};
-    return true;
-}
+bool open_if(OpenBlockAt* at) { return block_at(if_stack, at); }
 
 // Free the If stack.
 void free_if_stack() {
@@ -396,35 +386,17 @@ ForRecord* create_for(int32_t slot, const char* name, uint8_t scope_digit, uint8
 }
 
 // The newest For that has no Next yet.
-ForRecord* innermost_open_for() {
-    for (ForRecord* f = for_list; f; f = f->link)
-        if (f->exit_address == 0) return f;
-    return nullptr;
-}
+ForRecord* innermost_open_for() { return innermost_open(for_list); }
 
 // The For record with that id.
-ForRecord* find_for(int32_t id) {
-    for (ForRecord* f = for_list; f; f = f->link)
-        if (f->id == id) return f;
-    return nullptr;
-}
+ForRecord* find_for(int32_t id) { return find_by_id(for_list, id); }
 
 // The innermost For left open.
-bool open_for(OpenBlockAt* at) {
-    ForRecord* f = innermost_open_for();
-    if (!f) return false;
-    *at = {f->line, f->offset, nullptr};
-    return true;
-}
+bool open_for(OpenBlockAt* at) { return block_at(innermost_open_for(), at); }
 
 // Free every For record.
 void free_for_list() {
-    while (for_list) {
-        ForRecord* next = for_list->link;
-        qfree(for_list->var_name);
-        qfree(for_list);
-        for_list = next;
-    }
+    free_list(for_list, [](ForRecord* f) { qfree(f->var_name); });
     for_count = 0;
 }
 
@@ -444,34 +416,17 @@ DoRecord* create_do() {
 }
 
 // The newest Do that has no Loop yet.
-DoRecord* innermost_open_do() {
-    for (DoRecord* d = do_list; d; d = d->link)
-        if (d->exit_address == 0) return d;
-    return nullptr;
-}
+DoRecord* innermost_open_do() { return innermost_open(do_list); }
 
 // The Do record with that id.
-DoRecord* find_do(int32_t id) {
-    for (DoRecord* d = do_list; d; d = d->link)
-        if (d->id == id) return d;
-    return nullptr;
-}
+DoRecord* find_do(int32_t id) { return find_by_id(do_list, id); }
 
 // The innermost Do left open.
-bool open_do(OpenBlockAt* at) {
-    DoRecord* d = innermost_open_do();
-    if (!d) return false;
-    *at = {d->line, d->offset, nullptr};
-    return true;
-}
+bool open_do(OpenBlockAt* at) { return block_at(innermost_open_do(), at); }
 
 // Free every Do record.
 void free_do_list() {
-    while (do_list) {
-        DoRecord* next = do_list->link;
-        qfree(do_list);
-        do_list = next;
-    }
+    free_list(do_list);
     do_count = 0;
 }
 
@@ -491,35 +446,17 @@ RepeatRecord* create_repeat() {
 }
 
 // The newest Repeat that has no Until yet.
-RepeatRecord* innermost_open_repeat() {
-    for (RepeatRecord* r = repeat_list; r; r = r->link)
-        if (r->exit_address == 0) return r;
-    return nullptr;
-}
+RepeatRecord* innermost_open_repeat() { return innermost_open(repeat_list); }
 
 // The Repeat record with that id.
-RepeatRecord* find_repeat(int32_t id) {
-    for (RepeatRecord* r = repeat_list; r; r = r->link)
-        if (r->id == id) return r;
-    return nullptr;
-}
+RepeatRecord* find_repeat(int32_t id) { return find_by_id(repeat_list, id); }
 
 // The innermost Repeat left open.
-bool open_repeat(OpenBlockAt* at) {
-    RepeatRecord* r = innermost_open_repeat();
-    if (!r) return false;
-    *at = {r->line, r->offset, nullptr};
-    return true;
-}
+bool open_repeat(OpenBlockAt* at) { return block_at(innermost_open_repeat(), at); }
 
 // Free every Repeat record with its run-time text.
 void free_repeat_list() {
-    while (repeat_list) {
-        RepeatRecord* next = repeat_list->link;
-        qfree(repeat_list->left_text);
-        qfree(repeat_list);
-        repeat_list = next;
-    }
+    free_list(repeat_list, [](RepeatRecord* r) { qfree(r->left_text); });
     repeat_count = 0;
 }
 
@@ -539,11 +476,7 @@ SwitchRecord* create_switch(int16_t type) {
 }
 
 // The Switch record with that id.
-SwitchRecord* find_switch(int32_t id) {
-    for (SwitchRecord* s = switch_list; s; s = s->link)
-        if (s->id == id) return s;
-    return nullptr;
-}
+SwitchRecord* find_switch(int32_t id) { return find_by_id(switch_list, id); }
 
 // The end address of a Switch, or the fallback.
 int32_t switch_end_address(int32_t id, int32_t fallback) {
@@ -564,12 +497,7 @@ bool open_switch(OpenBlockAt* at) {
 
 // Free every Switch record with its run-time text.
 void free_switch_list() {
-    while (switch_list) {
-        SwitchRecord* next = switch_list->link;
-        qfree(switch_list->text);
-        qfree(switch_list);
-        switch_list = next;
-    }
+    free_list(switch_list, [](SwitchRecord* s) { qfree(s->text); });
     switch_count = 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "../platform/arena.h"
 #include "alloc.h"
+#include "counted_list.h"
 #include "engine.h"
 #include "engine_internal.h"
 #include "pcode.h"
@@ -162,11 +163,7 @@ int push_poly_parm(int32_t value) {
 
 // Free the polygon point list.
 void free_poly_parms() {
-    while (top_poly) {
-        PolyParm* p = top_poly;
-        top_poly = p->link;
-        qfree(p);
-    }
+    free_list(top_poly);
     poly_tail = nullptr;
 }
 

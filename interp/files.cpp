@@ -3,6 +3,7 @@
 #include "files.h"
 
 #include "alloc.h"
+#include "counted_list.h"
 
 FileChannel* file_channels = nullptr;
 FileChannel* cur_file = nullptr;
@@ -37,11 +38,8 @@ int file_file(int32_t n) {
 
 // Close every open channel and free the table.
 void free_close_files() {
-    while (file_channels) {
-        FileChannel* c = file_channels;
-        file_channels = c->link;
+    free_list(file_channels, [](FileChannel* c) {
         if (c->file) std::fclose(c->file);
-        qfree(c);
-    }
+    });
     cur_file = nullptr;
 }

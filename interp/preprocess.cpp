@@ -12,6 +12,7 @@
 #include "alloc.h"
 #include "compiler.h"
 #include "compiler_internal.h"
+#include "counted_list.h"
 #include "ctables.h"
 #include "driver.h"
 #include "tables.h"
@@ -455,13 +456,10 @@ int add_macro(int kind, const char* name, const char* text, const char* params) 
 
 // Free the macro table.
 void free_macros() {
-    while (macros) {
-        Macro* next = macros->link;
-        qfree(macros->name);
-        qfree(macros->text);
-        qfree(macros);
-        macros = next;
-    }
+    free_list(macros, [](Macro* m) {
+        qfree(m->name);
+        qfree(m->text);
+    });
 }
 
 // Macro arguments are taken straight from the source line while a macro is
@@ -484,17 +482,9 @@ int register_sysdeffns() {
 
 // Free the structure table.
 void free_structures() {
-    while (structures) {
-        Structure* next = structures->link;
-        while (structures->members) {
-            Member* m = structures->members->link;
-            qfree(structures->members->name);
-            qfree(structures->members);
-            structures->members = m;
-        }
-        qfree(structures->name);
-        qfree(structures);
-        structures = next;
-    }
+    free_list(structures, [](Structure* s) {
+        free_list(s->members, [](Member* m) { qfree(m->name); });
+        qfree(s->name);
+    });
     current_structure = nullptr;
 }
