@@ -72,6 +72,7 @@ struct Literal {
 struct IfRecord {
     int32_t line, offset;
     uint8_t one_line;           // 1 one-line If, 0 block If
+    int32_t shared_ends;        // lone Else branches inside this block that end where it ends
     IfRecord* link;
 };
 

@@ -80,11 +80,19 @@ int compile_if() {
     return push_if(link == 3 ? 1 : 0) ? ceOutOfMemory : 0;
 }
 
+// Close the If on top of the stack: a 'Q' for each lone Else branch that
+// ends with it, then its own 'Q'.
+int close_top_if() {
+    for (int32_t k = 0; k < if_stack->shared_ends; ++k) QEL_TRY(put('Q'));
+    QEL_TRY(put('Q'));
+    pop_if();
+    return 0;
+}
+
 // EndIf closes the block If on top of the If stack.
 int compile_endif() {
     if (!if_stack || if_stack->one_line) return ceEndifWithoutIf;
-    QEL_TRY(put('Q'));
-    pop_if();
+    QEL_TRY(close_top_if());
     one_line_if_closed = true;
     return 0;
 }
@@ -95,8 +103,7 @@ int compile_else() {
     // keeps the Else; after an EndIf the Else closes the block around it.
     const bool closed_by_driver = one_line_if_closed && one_line_if_closed_by_driver;
     if (!closed_by_driver && if_stack) {
-        QEL_TRY(put('Q'));
-        pop_if();
+        QEL_TRY(close_top_if());
         one_line_if_closed = true;
     }
     if (!one_line_if_closed) return ceElseWithoutIf;
@@ -107,6 +114,10 @@ int compile_else() {
     // around it; with no block around it, it opens its own, so its branch
     // always ends at an EndIf and never runs to the end of the program.
     if (!closed_by_driver || !if_stack) return push_if(0) ? ceOutOfMemory : 0;
+    // Its branch ends where the block around it ends; that block then closes
+    // the branch with a 'Q' of its own, so the engine's scans, which count
+    // 'I' against 'Q', still find the block's end when its condition fails.
+    ++if_stack->shared_ends;
     return 0;
 }
 
