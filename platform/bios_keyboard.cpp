@@ -22,7 +22,7 @@ constexpr uint16_t kBufEnd = 0x3E;
 
 struct State {
     bool e0 = false;
-    int alt_number = -1;  // value typed on the keypad while Alt is held
+    int alt_number = -1;  // value typed on the keypad while Alt is held, kept as a byte
     int delay = 1, rate = 12;
 };
 
@@ -96,7 +96,8 @@ void handle_scan_byte(uint8_t b) {
     if (alt && !ext) {
         int d = keymap_digit_of_keypad(sc);
         if (d >= 0) {
-            s.alt_number = (s.alt_number < 0 ? 0 : s.alt_number * 10) + d;
+            // The BIOS keeps the number in one byte, so long digit runs wrap.
+            s.alt_number = ((s.alt_number < 0 ? 0 : s.alt_number * 10) + d) & 0xFF;
             return;
         }
     }
@@ -113,6 +114,14 @@ bool int09(DpmiRegs&) {
     return true;
 }
 
+// The code the original keyboard functions (00h, 01h) give: a grey key's
+// E0h character becomes 0; a character typed on the keypad with Alt (scan
+// code 0) stays what it is, E0h included.
+uint16_t plain_code(uint16_t code) {
+    if ((code & 0xFF) == 0xE0 && (code >> 8) != 0) return static_cast<uint16_t>(code & 0xFF00);
+    return code;
+}
+
 // Interrupt 16h.
 bool int16(DpmiRegs& r) {
     uint16_t code = 0;
@@ -121,13 +130,13 @@ bool int16(DpmiRegs& r) {
         case 0x10:
             while (!bios_key_peek(&code)) vpc_idle();
             code = bios_key_take();
-            if (r.ah() == 0x00 && (code & 0xFF) == 0xE0) code &= 0xFF00;
+            if (r.ah() == 0x00) code = plain_code(code);
             r.set_ax(code);
             return true;
         case 0x01:
         case 0x11:
             if (bios_key_peek(&code)) {
-                r.set_ax(code);
+                r.set_ax(r.ah() == 0x01 ? plain_code(code) : code);
                 r.set_zero(false);
             } else {
                 r.set_zero(true);

@@ -282,7 +282,9 @@ int getch() {
     r.set_ah(0x00);
     dpmi_simulate_real_mode_interrupt(0x16, &r);
     uint8_t ch = r.al();
-    if (ch == 0 || ch == 0xE0) {
+    // A key without a character: 0 now, its scan code next time. E0h with
+    // scan code 0 is character 224 typed on the keypad with Alt.
+    if (ch == 0 || (ch == 0xE0 && r.ah() != 0)) {
         s.pending = r.ah();
         return 0;
     }

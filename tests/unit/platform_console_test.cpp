@@ -231,6 +231,25 @@ TEST_F(ConsoleTest, CharactersWithoutAKeyAreTypedWithAltAndTheKeypad) {
     EXPECT_EQ(getch(), '~');
 }
 
+TEST_F(ConsoleTest, CharacterE0TypedWithAltIsACharacterAndTheGreyKeysE0IsNot) {
+    input_type_char(0xE0);     // CP437 alpha: Alt + 2, 2, 4 on the keypad
+    kbc_tap(kScanUp, true);    // grey up: 48E0h in the buffer
+    EXPECT_EQ(getch(), 0xE0);
+    EXPECT_EQ(getch(), 0);
+    EXPECT_EQ(getch(), 72);
+    EXPECT_EQ(kbhit(), 0);
+}
+
+TEST_F(ConsoleTest, AltKeypadNumbersAreKeptAsAByte) {
+    // 4294967361 is 2^32 + 65: only its low byte, 'A', is typed.
+    kbc_key_down(kScanAlt);
+    for (char d : std::string("4294967361")) kbc_tap(keymap_keypad_digit(d - '0'));
+    kbc_key_up(kScanAlt);
+    vpc_poll();
+    EXPECT_EQ(bios_key_take(), 0x0041);
+    EXPECT_EQ(bios_key_take(), 0);
+}
+
 TEST_F(ConsoleTest, TerminalArrowSequencesBecomeExtendedKeys) {
     const char seq[] = "\x1b[A\x1b[D" "x\x1b" "\x7f\r";
     terminal_feed_keys(reinterpret_cast<const uint8_t*>(seq), static_cast<int>(sizeof seq - 1));
