@@ -37,7 +37,13 @@ bool bios_video_service(DpmiRegs& r) {
             r.set_bh(0);
             return true;
         case 0x10:
-            return r.al() == 0x03;  // blink or intensity: accepted
+            if (r.al() == 0x03) return true;  // blink or intensity: accepted
+            if (r.al() == 0x1A) {              // colour page state: paging mode 0, page 0
+                r.set_bl(0);
+                r.set_bh(0);
+                return true;
+            }
+            return false;
         case 0x11:
             if (r.al() == 0x12 || r.al() == 0x02) {
                 if (text_screen_cols() == 80) text_screen_set_mode(3, 50);

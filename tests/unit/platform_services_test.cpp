@@ -373,6 +373,9 @@ TEST_F(ServicesTest, VideoBiosReportsModesAndAVga) {
     r = call(0x10, 0x1A00);
     EXPECT_EQ(r.al(), 0x1A);
     EXPECT_EQ(r.bl(), 0x08);
+    r = call(0x10, 0x101A, 0xFFFF);  // colour page state: only a VGA changes BX
+    EXPECT_FALSE(r.carry());
+    EXPECT_EQ(r.bx(), 0);
     call(0x10, 0x0013);
     EXPECT_EQ(call(0x10, 0x0F00).al(), 0x13);
     call(0x10, 0x0003);
