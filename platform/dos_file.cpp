@@ -115,11 +115,18 @@ std::string resolve(const char* dos_name, std::string* root_of) {
     Fs& f = fs();
     std::string rest;
     int drive = split_drive(dos_name, &rest);
-    if (drive == 0) drive = f.current;
+    bool named = drive != 0;
+    if (!named) drive = f.current;
     const Drive& d = f.drives[drive - 1];
-    if (d.kind == DriveKind::None || d.root.empty()) return dos_name ? dos_name : "";
-    if (root_of) *root_of = d.root;
-    std::string path = !rest.empty() && rest[0] == '/' ? d.root : drive_base(drive);
+    bool has_files = d.kind != DriveKind::None && !d.root.empty();
+    // A drive that is not there (or holds no files) has no names: the empty
+    // path opens, finds and makes nothing, as DOS refuses an invalid drive.
+    if (named && !has_files) return "";
+    // A current drive without files of its own leaves names to the host's
+    // directories, from the current one.
+    std::string droot = has_files ? d.root : "/";
+    if (root_of && has_files) *root_of = d.root;
+    std::string path = !rest.empty() && rest[0] == '/' ? droot : has_files ? drive_base(drive) : host_cwd();
     bool trailing = !rest.empty() && rest.back() == '/';
     size_t pos = 0;
     bool matched = true;
@@ -130,7 +137,7 @@ std::string resolve(const char* dos_name, std::string* root_of) {
         pos = end + 1;
         if (comp.empty() || comp == ".") continue;
         if (comp == "..") {
-            if (path != d.root && path != "/") {
+            if (path != droot && path != "/") {
                 size_t cut = path.find_last_of('/');
                 path = cut == 0 ? "/" : path.substr(0, cut);
             }
@@ -143,7 +150,7 @@ std::string resolve(const char* dos_name, std::string* root_of) {
         }
         path = join(path, m);
     }
-    if (trailing && path.back() != '/') path += '/';
+    if (trailing && !path.empty() && path.back() != '/') path += '/';
     return path;
 }
 

@@ -21,7 +21,7 @@ enum : uint8_t {
 // Open a file by its DOS name with a C mode string; nullptr on failure.
 FILE* dos_fopen(const char* dos_name, const char* mode);
 // The host path a DOS name resolves to (components that match nothing keep
-// the spelling given; an unknown drive leaves the name as it is).
+// the spelling given); empty for a drive that is not in the table.
 std::string dos_resolve_path(const char* dos_name);
 // Whether a file or directory of that name exists.
 bool dos_exists(const char* dos_name);

@@ -103,6 +103,19 @@ TEST_F(DosFilesTest, LookupFindsUpperCaseNamesWhateverTheirHostCase) {
     EXPECT_TRUE(dos_exists("plain.TXT"));
 }
 
+TEST_F(DosFilesTest, NothingIsMadeOrFoundOnADriveThatIsNotThere) {
+    EXPECT_EQ(dos_resolve_path("Q:\\NEW.TXT"), "");
+    EXPECT_EQ(dos_fopen("Q:\\NEW.TXT", "wb"), nullptr);
+    EXPECT_EQ(dos_fopen("q:new.txt", "wb"), nullptr);
+    EXPECT_EQ(dos_mkdir("Q:\\DIR"), -1);
+    EXPECT_EQ(dos_chdir("Q:\\"), -1);
+    EXPECT_FALSE(dos_exists("Q:\\DATA.BIN"));
+    DosFindData f;
+    EXPECT_EQ(dos_findfirst("Q:\\*.*", 0x37, &f), -1);
+    // Only the fixture's four files and its directory are on the host.
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 5);
+}
+
 TEST_F(DosFilesTest, AttributesComeFromTheHostAndSetBitsAreKept) {
     EXPECT_EQ(dos_get_attributes("PLAIN.TXT"), kAttrArchive);
     EXPECT_EQ(dos_get_attributes("RO.TXT"), kAttrArchive | kAttrReadOnly);
