@@ -31,13 +31,20 @@ struct Search {
     std::vector<DosFindData> entries;
     size_t next = 0;
     bool used = false;
+    uint64_t started = 0;  // when it began, to find the oldest
+    int generation = 0;    // bumped each time the slot takes a new search
 };
+
+// Searches kept at once: a program that starts searches without running them
+// to their end reuses the oldest slot instead of piling up directory lists.
+constexpr int kMaxSearches = 64;
 
 struct Fs {
     Drive drives[26];
     int current = 3;  // C:
     std::map<std::string, uint8_t> attr_set;  // host path -> bits set through the layer
     std::vector<Search> searches;
+    uint64_t searches_started = 0;
 };
 
 Fs& fs() {
@@ -369,28 +376,46 @@ int dos_findfirst(const char* pattern, int attrib, DosFindData* out) {
         std::strncpy(e.name, shown.c_str(), sizeof e.name - 1);
         s.entries.push_back(e);
     }
-    // Reuse a finished search slot.
-    int handle = -1;
+    // A finished search's slot, else a new one, else the oldest search's.
+    size_t slot = f.searches.size();
     for (size_t i = 0; i < f.searches.size(); ++i)
         if (!f.searches[i].used) {
-            handle = static_cast<int>(i);
+            slot = i;
             break;
         }
-    if (handle < 0) {
-        handle = static_cast<int>(f.searches.size());
-        f.searches.push_back(Search{});
+    if (slot == f.searches.size()) {
+        if (f.searches.size() < static_cast<size_t>(kMaxSearches)) {
+            f.searches.push_back(Search{});
+        } else {
+            slot = 0;
+            for (size_t i = 1; i < f.searches.size(); ++i)
+                if (f.searches[i].started < f.searches[slot].started) slot = i;
+        }
     }
-    f.searches[static_cast<size_t>(handle)] = std::move(s);
-    out->handle = handle;
+    Search& into = f.searches[slot];
+    s.generation = (into.generation + 1) % (INT32_MAX / kMaxSearches);
+    s.started = ++f.searches_started;
+    into = std::move(s);
+    // The handle names the slot and its generation, so a record of a search
+    // whose slot was taken over ends instead of reading the newer search.
+    out->handle = into.generation * kMaxSearches + static_cast<int>(slot);
     return dos_findnext(out);
 }
 
 int dos_findnext(DosFindData* out) {
     Fs& f = fs();
-    if (!out || out->handle < 0 || static_cast<size_t>(out->handle) >= f.searches.size()) return -1;
-    Search& s = f.searches[static_cast<size_t>(out->handle)];
-    if (!s.used || s.next >= s.entries.size()) {
-        s = Search{};
+    if (!out || out->handle < 0) return -1;
+    size_t slot = static_cast<size_t>(out->handle % kMaxSearches);
+    if (slot >= f.searches.size()) return -1;
+    Search& s = f.searches[slot];
+    if (!s.used || s.generation != out->handle / kMaxSearches) return -1;
+    if (s.next >= s.entries.size()) {
+        // Finished: the slot is free again (its generation stays, so this
+        // record keeps answering -1 when the slot is reused).
+        s.used = false;
+        s.entries.clear();
+        s.entries.shrink_to_fit();
+        s.next = 0;
         return -1;
     }
     int h = out->handle;

@@ -145,6 +145,29 @@ TEST_F(DosFilesTest, FindListsEntriesWhoseHiddenSystemAndDirectoryBitsAreWanted)
     EXPECT_EQ(dos_findnext(&f), -1);
 }
 
+TEST_F(DosFilesTest, SearchesLeftUnfinishedDoNotPileUpAndNestedOnesKeepTheirPlace) {
+    DosFindData outer, inner, first;
+    ASSERT_EQ(dos_findfirst("*.*", 0, &first), 0);  // left unfinished
+    ASSERT_EQ(dos_findfirst("*.*", 0, &outer), 0);
+    EXPECT_STREQ(outer.name, "DATA.BIN");
+    ASSERT_EQ(dos_findfirst("SUB\\*.*", 0, &inner), 0);  // nested
+    EXPECT_STREQ(inner.name, "INNER.DAT");
+    EXPECT_EQ(dos_findnext(&inner), -1);
+    ASSERT_EQ(dos_findnext(&outer), 0);
+    EXPECT_STREQ(outer.name, "PLAIN.TXT");
+    // A thousand more searches never run to their end: the oldest give way.
+    for (int i = 0; i < 1000; ++i) {
+        DosFindData f;
+        ASSERT_EQ(dos_findfirst("*.*", 0, &f), 0);
+    }
+    EXPECT_EQ(dos_findnext(&first), -1);
+    EXPECT_EQ(dos_findnext(&outer), -1);
+    DosFindData last;
+    ASSERT_EQ(dos_findfirst("*.*", 0, &last), 0);
+    ASSERT_EQ(dos_findnext(&last), 0);
+    EXPECT_STREQ(last.name, "PLAIN.TXT");
+}
+
 TEST_F(DosFilesTest, DotEntriesComeFirstInASubdirectoryButNotAtTheRoot) {
     std::vector<std::string> at_root, in_sub;
     DosFindData f;
