@@ -4,6 +4,8 @@
 #include <cfenv>
 #include <csignal>
 
+#include "vpc.h"
+
 namespace {
 volatile sig_atomic_t ctrl_break_flag = 0;
 bool recording = false;
@@ -32,7 +34,19 @@ void extender_ctrl_break_key() {
     else std::raise(SIGINT);
 }
 
-void extender_raise_control_c() { std::raise(SIGINT); }
+void extender_raise_control_c() {
+    // The exception is not a Ctrl+Break to record: unless a handler of the
+    // program's own takes the interrupt signal, the program ends by it, with
+    // the terminal and the final screen put right first.
+    void (*prev)(int) = std::signal(SIGINT, SIG_DFL);
+    if (prev != on_sigint && prev != SIG_DFL) {
+        std::signal(SIGINT, prev);
+        if (prev != SIG_IGN) std::raise(SIGINT);
+        return;
+    }
+    vpc_shutdown();
+    std::raise(SIGINT);
+}
 
 void fpu_mask_all_exceptions() {
     // Host floating point does not trap by default; make sure no earlier

@@ -3,6 +3,7 @@
 // key reads through the BIOS with extended keys as 0 and a scan code.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,16 @@ TEST_F(ConsoleTest, ScriptedCtrlBreakSetsTheExtendersRecordAndTypesNoKey) {
     EXPECT_EQ(getch(), 'z');
     EXPECT_TRUE(extender_take_ctrl_break());
     extender_record_ctrl_break(false);
+}
+
+TEST_F(ConsoleTest, TheControlCExceptionEndsTheProgramEvenWhileBreaksAreRecorded) {
+    EXPECT_EXIT(
+        {
+            extender_record_ctrl_break(true);
+            extender_raise_control_c();
+        },
+        testing::KilledBySignal(SIGINT), "");
+    EXPECT_FALSE(extender_ctrl_break_pending());
 }
 
 TEST_F(ConsoleTest, WaitingWhenInputHasRunDryTypesEnter) {
