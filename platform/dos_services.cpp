@@ -250,7 +250,8 @@ int dos_system(const char* command) {
     vpc_ensure();
     console_show();
     std::fflush(stdout);
-    bool raw = console_on_terminal();
+    // The command reads the terminal as it normally is; keys come raw again after.
+    bool raw = terminal_is_raw();
     terminal_leave_raw();
     int st = std::system(command);
     if (raw) terminal_enter_raw();

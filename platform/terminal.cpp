@@ -86,6 +86,8 @@ void terminal_leave_raw() {
     t.raw = false;
 }
 
+bool terminal_is_raw() { return term().raw; }
+
 int terminal_read_keys(uint8_t* buf, size_t n) {
     pollfd p{0, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return 0;

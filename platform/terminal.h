@@ -10,6 +10,8 @@
 // when standard input is not a terminal.
 bool terminal_enter_raw();
 void terminal_leave_raw();
+// Whether standard input's terminal is in raw mode now.
+bool terminal_is_raw();
 // Read what has been typed without waiting; the number of bytes.
 int terminal_read_keys(uint8_t* buf, size_t n);
 // Turn terminal bytes into PC keys at the keyboard controller: arrows and

@@ -3,7 +3,9 @@
 // time on the virtual clock, the speaker, command execution, and the BIOS
 // services for the mouse, printer, joystick, keyboard, video and drives.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "platform/pit.h"
 #include "platform/port_bus.h"
 #include "platform/printer.h"
+#include "platform/terminal.h"
 #include "platform/vpc.h"
 
 namespace fs = std::filesystem;
@@ -273,6 +276,29 @@ TEST_F(ServicesTest, SoundProgramsTheTimerAndNosoundStopsIt) {
 TEST_F(ServicesTest, CommandsRunThroughTheShellAndReturnTheirExitStatus) {
     EXPECT_EQ(dos_system("exit 3"), 3);
     EXPECT_EQ(dos_system("true"), 0);
+}
+
+TEST_F(ServicesTest, ACommandRunFromARawTerminalGivesTheKeysBackRaw) {
+    // Standard input on a pseudo-terminal, console output elsewhere.
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    int saved_stdin = dup(0);
+    dup2(slave, 0);
+    ASSERT_TRUE(terminal_enter_raw());
+    EXPECT_EQ(dos_system("true"), 0);
+    termios t{};
+    tcgetattr(0, &t);
+    EXPECT_TRUE(terminal_is_raw());
+    EXPECT_EQ(t.c_lflag & ICANON, 0u);
+    terminal_leave_raw();
+    dup2(saved_stdin, 0);
+    close(saved_stdin);
+    close(slave);
+    close(master);
 }
 
 TEST_F(ServicesTest, MouseDriverCountsShowsAndHidesAndKeepsItsRanges) {
