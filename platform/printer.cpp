@@ -19,29 +19,32 @@ Printer& pr() {
     return *p;
 }
 
-// Print one character when the printer can take it.
-void print_char(uint8_t c) {
+// Print one character when the printer can take it; the status the BIOS
+// returns. A printer that stays busy (bit 7 clear) never takes it: the BIOS
+// gives up waiting and adds the time-out bit.
+uint8_t print_char(uint8_t c) {
     Printer& p = pr();
-    if (p.status & 0x29) return;  // paper out, I/O error or time-out
+    if (p.status & 0x29) return p.status;  // paper out, I/O error or time-out
+    if (!(p.status & 0x80)) return static_cast<uint8_t>(p.status | 0x01);
     p.printed.push_back(static_cast<char>(c));
     if (!p.file.empty() && !p.out) p.out = std::fopen(p.file.c_str(), "wb");
     if (p.out) std::fputc(c, p.out);
+    return p.status;
 }
 
 bool int17(DpmiRegs& r) {
     if (r.dx() > 2) return false;
     switch (r.ah()) {
         case 0x00:
-            print_char(r.al());
-            break;
+            r.set_ah(print_char(r.al()));
+            return true;
         case 0x01:
         case 0x02:
-            break;
+            r.set_ah(pr().status);
+            return true;
         default:
             return false;
     }
-    r.set_ah(pr().status);
-    return true;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // (1) and read the status (2) of printer DX. Printed characters go to a file
 // when one is configured; the status byte is scriptable (default 90h: not
 // busy, selected). While it reports paper out, an I/O error or a time-out,
-// nothing is printed.
+// nothing is printed; while it is busy, printing times out.
 #pragma once
 
 #include <cstdint>

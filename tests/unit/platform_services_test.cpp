@@ -356,6 +356,9 @@ TEST_F(ServicesTest, PrinterReportsItsStatusByteAndPrintsOnlyWhenReady) {
     printer_set_status(0x30);
     EXPECT_EQ(call(0x17, 0x0200).ah(), 0x30);
     call(0x17, 0x0042);  // paper out: not printed
+    printer_set_status(0x10);  // selected but busy: printing times out
+    EXPECT_EQ(call(0x17, 0x0200).ah(), 0x10);
+    EXPECT_EQ(call(0x17, 0x0044).ah(), 0x11);
     printer_set_status(0x90);
     call(0x17, 0x0043, 0, 0, 1);  // printer 1
     EXPECT_EQ(printer_output(), "AC");
