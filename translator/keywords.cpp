@@ -384,27 +384,40 @@ void kw_input() {
     }
 }
 
-// Define NAME = text.
-void kw_define() {
+// Reads the name a Define or DefFn gives and the blanks after it; false,
+// with the error given, when no name stands there or a define has it.
+bool read_new_define_name(const char* missing, std::string& name) {
     skip_blanks();
     if (!is_name_start(cur())) {
-        error("Define Missing label");
-        return;
+        error(missing);
+        return false;
     }
     get_word();
-    std::string name = S.the_word;
+    name = S.the_word;
     if (find_define(name, kDefinePlain) || find_define(name, kDefineMacro)) {
         error("Label already defined");
-        return;
+        return false;
     }
     skip_blanks();
+    return true;
+}
+
+// After the '=' of a Define or DefFn: the rest of the line is the text.
+void make_plain_define(const std::string& name) {
+    S.lptr++;
+    skip_blanks();
+    makedefine(name, rest_of_line(), kDefinePlain, nullptr);
+}
+
+// Define NAME = text.
+void kw_define() {
+    std::string name;
+    if (!read_new_define_name("Define Missing label", name)) return;
     if (cur() != '=') {
         error("Define missing =");
         return;
     }
-    S.lptr++;
-    skip_blanks();
-    makedefine(name, rest_of_line(), kDefinePlain, nullptr);
+    make_plain_define(name);
 }
 
 // Include "file": the file is read next.
@@ -615,22 +628,10 @@ void kw_until() {
 
 // DefFn NAME(letters) = text, or DefFn NAME = text.
 void kw_deffn() {
-    skip_blanks();
-    if (!is_name_start(cur())) {
-        error("Deffn Missing label");
-        return;
-    }
-    get_word();
-    std::string name = S.the_word;
-    if (find_define(name, kDefinePlain) || find_define(name, kDefineMacro)) {
-        error("Label already defined");
-        return;
-    }
-    skip_blanks();
+    std::string name;
+    if (!read_new_define_name("Deffn Missing label", name)) return;
     if (cur() == '=') {
-        S.lptr++;
-        skip_blanks();
-        makedefine(name, rest_of_line(), kDefinePlain, nullptr);
+        make_plain_define(name);
         return;
     }
     if (cur() != '(') {
