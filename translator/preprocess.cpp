@@ -96,6 +96,23 @@ int copy_string(Pass& p) {
     }
 }
 
+// Reads the bracketed text at position i, '(' to its matching ')', and
+// steps past it; 1 (the error given) when the statement ends first.
+int read_brackets(const Pass& p, size_t& i, std::string& out) {
+    size_t start = i;
+    int depth = 0;
+    for (;;) {
+        char c = at(p, i);
+        if (c == '\0' || c == ':') return fail("MIssing Bracket");
+        if (c == '(') depth++;
+        if (c == ')' && --depth == 0) break;
+        i++;
+    }
+    out = p.in.substr(start, i - start + 1);
+    i++;
+    return 0;
+}
+
 // A structure member reference: P.X or P(I).X becomes _P_X or _P_X(I).
 int member_reference(Pass& p, StructDef* s, const std::string& name) {
     size_t i = p.i;
@@ -103,17 +120,7 @@ int member_reference(Pass& p, StructDef* s, const std::string& name) {
     std::string index;
     if (at(p, i) == '(') {
         if (!s->is_array) return fail("Struct Not Array Type");
-        size_t start = i;
-        int depth = 0;
-        for (;;) {
-            char c = at(p, i);
-            if (c == '\0' || c == ':') return fail("MIssing Bracket");
-            if (c == '(') depth++;
-            if (c == ')' && --depth == 0) break;
-            i++;
-        }
-        index = p.in.substr(start, i - start + 1);
-        i++;
+        if (read_brackets(p, i, index)) return 1;
     } else if (s->is_array) {
         return fail("Array Struct Missing (");
     }
@@ -141,17 +148,7 @@ int struct_declaration(Pass& p, bool global) {
     skip(p, i);
     std::string dims;
     if (at(p, i) == '(') {
-        size_t start = i;
-        int depth = 0;
-        for (;;) {
-            char c = at(p, i);
-            if (c == '\0' || c == ':') return fail("MIssing Bracket");
-            if (c == '(') depth++;
-            if (c == ')' && --depth == 0) break;
-            i++;
-        }
-        dims = p.in.substr(start, i - start + 1);
-        i++;
+        if (read_brackets(p, i, dims)) return 1;
         skip(p, i);
     }
     if (at(p, i) != '=') return fail("Syntax Error");
