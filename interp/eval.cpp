@@ -183,6 +183,15 @@ bool reserve_one(T*& stack, int32_t depth, int32_t& cap) {
     return true;
 }
 
+// Free a counted stack block and forget its entries.
+template <typename T>
+void release_stack(T*& stack, int32_t& depth, int32_t& cap) {
+    qfree(stack);
+    stack = nullptr;
+    cap = 0;
+    depth = 0;
+}
+
 }  // namespace
 
 // ---- Expression frames -------------------------------------------------------------------
@@ -281,9 +290,7 @@ namespace {
 // Free every frame and the stack block.
 void free_eval_stack() {
     unwind_eval_frames(0);
-    qfree(eval_stack);
-    eval_stack = nullptr;
-    eval_cap = 0;
+    release_stack(eval_stack, eval_depth, eval_cap);
 }
 }  // namespace
 
@@ -529,12 +536,7 @@ void unwind_index_stack(int32_t depth) {
 }
 
 // Free the index stack.
-void free_index_stack() {
-    qfree(index_stack);
-    index_stack = nullptr;
-    index_cap = 0;
-    index_depth = 0;
-}
+void free_index_stack() { release_stack(index_stack, index_depth, index_cap); }
 
 // Zero every numeric element and free every text, keeping the sizes.
 void clear_arrays() {
@@ -751,9 +753,7 @@ void free_proc_frames() {
         qfree(saved_left_str);
         saved_left_str = f.saved_left_str;
     }
-    qfree(proc_frames);
-    proc_frames = nullptr;
-    proc_cap = 0;
+    release_stack(proc_frames, proc_depth, proc_cap);
     free_locals_cache();
 }
 
@@ -780,12 +780,7 @@ void truncate_gosub_stack(int32_t depth) {
 }
 
 // Free the gosub stack.
-void free_gosub_stack() {
-    qfree(gosub_stack);
-    gosub_stack = nullptr;
-    gosub_cap = 0;
-    gosub_depth = 0;
-}
+void free_gosub_stack() { release_stack(gosub_stack, gosub_depth, gosub_cap); }
 
 // ---- Run tables ------------------------------------------------------------------------------
 
