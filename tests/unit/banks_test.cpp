@@ -23,18 +23,6 @@ namespace {
 
 using BankTest = RunFixture;
 
-// Run an integer function and return its result, failing on a bad status.
-int32_t value_of(int32_t number, std::initializer_list<Arg> args) {
-    int status = call(number, args);
-    EXPECT_EQ(status, 0) << "command " << number;
-    return ret_int;
-}
-
-// The bytes of bank n.
-std::vector<uint8_t> bytes_of(int32_t n) {
-    return std::vector<uint8_t>(mem_bank[n - 1], mem_bank[n - 1] + mem_bsize[n - 1]);
-}
-
 // A scratch directory for the file tests, removed afterwards.
 struct TempDir {
     std::filesystem::path path;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
 
 #include "commands_call.h"
 #include "interp/alloc.h"
+#include "interp/banks.h"
 #include "interp/dispatch.h"
 #include "interp/driver.h"
 #include "interp/run_hooks.h"
@@ -55,3 +57,16 @@ struct RunFixture : testing::Test {
         ret_str = nullptr;
     }
 };
+
+// Run a command that must succeed and return its integer result.
+inline int32_t value_of(int32_t number, std::initializer_list<Arg> args) {
+    int status = call(number, args);
+    EXPECT_EQ(status, 0) << "command " << number;
+    return ret_int;
+}
+
+// The bytes of bank n (none when it is not reserved).
+inline std::vector<uint8_t> bytes_of(int32_t n) {
+    if (!mem_bank[n - 1]) return {};
+    return std::vector<uint8_t>(mem_bank[n - 1], mem_bank[n - 1] + mem_bsize[n - 1]);
+}

@@ -16,11 +16,6 @@ namespace {
 
 using PackTest = RunFixture;
 
-std::vector<uint8_t> bytes_of(int32_t n) {
-    if (!mem_bank[n - 1]) return {};
-    return std::vector<uint8_t>(mem_bank[n - 1], mem_bank[n - 1] + mem_bsize[n - 1]);
-}
-
 // Reserve bank n holding `data`.
 void fill_bank(int32_t n, const std::vector<uint8_t>& data) {
     ASSERT_EQ(call(cReserve, {n, static_cast<int32_t>(data.size())}), 0);
