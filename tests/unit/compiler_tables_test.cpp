@@ -1,6 +1,8 @@
 // The compiler's scanners, the preprocessor's line rewriting and the records
 // the compiler leaves for the engine (addresses, ids, counts, the DATA
 // start), plus compiles that run out of memory at every allocation.
+#include <span>
+
 #include "compiler_test_util.h"
 #include "interp/compiler_internal.h"
 #include "interp/tables.h"
@@ -16,6 +18,36 @@ void set_line(const std::string& text) {
     std::strncpy(line_buf, text.c_str(), kLineCapacity);
     line_buf[kLineCapacity] = '\0';
     line_pos = 0;
+}
+
+// A line and the text the preprocessor makes of it.
+struct Rewrite {
+    const char* in;
+    const char* out;
+};
+
+// A line the preprocessor refuses, and the error it gives.
+struct Refusal {
+    const char* in;
+    int error;
+};
+
+// Each line preprocesses without error to its text.
+void expect_rewrites(std::span<const Rewrite> rows) {
+    for (const auto& r : rows) {
+        set_line(r.in);
+        EXPECT_EQ(preprocess_line(), 0) << r.in;
+        EXPECT_STREQ(line_buf, r.out) << r.in;
+    }
+}
+
+// Each line is refused with its error; with `unchanged`, it also stays as it was.
+void expect_refusals(std::span<const Refusal> rows, bool unchanged) {
+    for (const auto& e : rows) {
+        set_line(e.in);
+        EXPECT_EQ(preprocess_line(), e.error) << e.in;
+        if (unchanged) EXPECT_STREQ(line_buf, e.in) << "a refused line stays as it was";
+    }
 }
 
 }  // namespace
@@ -159,10 +191,7 @@ TEST_F(CompilerLexer, StringLiteralsJoinDoubledQuotes) {
 using CompilerPreprocessor = LineCompiler;
 
 TEST_F(CompilerPreprocessor, RewritesLines) {
-    const struct {
-        const char* in;
-        const char* out;
-    } rows[] = {
+    const Rewrite rows[] = {
         {"Print 'A'", "Print 65"},
         {"X = %1010 + %2", "X = 10 + %2"},
         {"AutoUpdate On: Print \"On\"", "AutoUpdate 1: Print \"On\""},
@@ -183,52 +212,31 @@ TEST_F(CompilerPreprocessor, RewritesLines) {
         {"Print \"it's\" ; 'x'", "Print \"it's\" ; 120"},
         {"Print \"a\"\"On\"", "Print \"a\"\"On\""},
     };
-    for (const auto& r : rows) {
-        set_line(r.in);
-        EXPECT_EQ(preprocess_line(), 0) << r.in;
-        EXPECT_STREQ(line_buf, r.out) << r.in;
-    }
+    expect_rewrites(rows);
 }
 
 TEST_F(CompilerPreprocessor, MacrosWithParameters) {
     ASSERT_EQ(line("DefFn SQ(A) = A*A"), 0);
     ASSERT_EQ(line("DefFn MX(A, b) = Max(A,B) + AB + A_ + b"), 0);
-    const struct {
-        const char* in;
-        const char* out;
-    } rows[] = {
+    const Rewrite rows[] = {
         {"Y = SQ(B+1)", "Y = B+1*B+1"},
         {"Y = SQ (3)", "Y = 3*3"},
         {"Y = MX(F(1,2), \"a,b\")", "Y = Max(F(1,2), \"a,b\") + AB + A_ +  \"a,b\""},
         {"Y = sq(2) + SQ(3)", "Y = 2*2 + 3*3"},
     };
-    for (const auto& r : rows) {
-        set_line(r.in);
-        EXPECT_EQ(preprocess_line(), 0) << r.in;
-        EXPECT_STREQ(line_buf, r.out) << r.in;
-    }
-    const struct {
-        const char* in;
-        int error;
-    } errors[] = {
+    expect_rewrites(rows);
+    const Refusal errors[] = {
         {"Y = SQ", ceFnMissingParam},
         {"Y = MX(1)", ceFnMissingParam},
         {"Y = SQ(1", ceMissingBracket},
         {"Inc X)", ceSyntax},
         {"Y = SQ(1,2,3,4,5,6,7,8,9,10)", ceFnTooManyParams},
     };
-    for (const auto& e : errors) {
-        set_line(e.in);
-        EXPECT_EQ(preprocess_line(), e.error) << e.in;
-        EXPECT_STREQ(line_buf, e.in) << "a refused line stays as it was";
-    }
+    expect_refusals(errors, true);
 }
 
 TEST_F(CompilerPreprocessor, Structures) {
-    const struct {
-        const char* in;
-        const char* out;
-    } rows[] = {
+    const Rewrite rows[] = {
         {"Struct P(10) = X, N$", "Dim _P_X(10),_P_N$(10)"},
         {"P(I).X = P(2).N$", "_P_X(I) = _P_N$(2)"},
         {"GlobalStruct G = A#, B", "Gobal _G_A#,_G_B"},
@@ -236,25 +244,15 @@ TEST_F(CompilerPreprocessor, Structures) {
         {"Struct R = C : Print 1", ": Print 1"},
         {"Print r.c", "Print _R_C"},
     };
-    for (const auto& r : rows) {
-        set_line(r.in);
-        EXPECT_EQ(preprocess_line(), 0) << r.in;
-        EXPECT_STREQ(line_buf, r.out) << r.in;
-    }
-    const struct {
-        const char* in;
-        int error;
-    } errors[] = {
+    expect_rewrites(rows);
+    const Refusal errors[] = {
         {"Struct  = A", ceMissingParam},      {"Struct Q(1 = A", ceMissingBracket},
         {"Struct Q A", ceSyntax},             {"Struct Q = A, ", ceStructMissingElement},
         {"Struct Q = A B", ceSyntax},         {"Print P.X", ceArrayStructBracket},
         {"Print R(1).C", ceStructNotArray},   {"Print R", ceStructMissingElement},
         {"Print R.D", ceNotStructElement},    {"Print P(1:2).X", ceMissingBracket},
     };
-    for (const auto& e : errors) {
-        set_line(e.in);
-        EXPECT_EQ(preprocess_line(), e.error) << e.in;
-    }
+    expect_refusals(errors, false);
 }
 
 TEST_F(CompilerPreprocessor, ALineThatGrowsPastTheBufferIsRefused) {
