@@ -13,6 +13,7 @@
 #include "platform/arena.h"
 #include "platform/dos_file.h"
 #include "run_hooks.h"
+#include "run_status.h"
 #include "runtime/modes.h"
 #include "runtime_stubs.h"
 #include "screen_file.h"
@@ -20,18 +21,8 @@
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kOutOfMemory = 3;
-constexpr int kFileIoError = 14;
-constexpr int kOutOfRange = 12;
-constexpr int kFileNotOpen = 13;
-constexpr int kFileNotFound = 21;
-constexpr int kFileError = 23;
-constexpr int kNotReserved = 25;
 constexpr int kNotFontFile = 36;
 constexpr int kNotScreenBank = 56;
-constexpr int kNotScreenFile = 57;
-constexpr int kSameBanks = 84;
 
 constexpr int32_t kLoadFont = 147;
 constexpr int32_t kLoadScreen = 205;

@@ -16,20 +16,15 @@
 #include "platform/dos_services.h"
 #include "platform/dpmi.h"
 #include "platform/port_bus.h"
+#include "run_status.h"
 
 namespace {
 
-constexpr int kOutOfMemory = 3;
 constexpr int kFileAlreadyOpen = 10;
 constexpr int kCannotOpenFile = 11;
-constexpr int kOutOfRange = 12;
-constexpr int kFileNotOpen = 13;
-constexpr int kFileIoError = 14;
 constexpr int kDirectoryError = 19;
 constexpr int kSetLocFailed = 20;
-constexpr int kFileNotFound = 21;
 constexpr int kFilenameExists = 22;
-constexpr int kFileError = 23;
 constexpr int kFindFirstNotCalled = 24;
 
 // GetDir returns at most this many characters of the current directory.

@@ -9,12 +9,10 @@
 #include "banks.h"
 #include "dispatch.h"
 #include "run_hooks.h"
+#include "run_status.h"
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kOutOfMemory = 3;
-constexpr int kOutOfRange = 12;
 constexpr int kLists = 65;
 
 // One node: its block (none after it was dropped), the block's length (-1

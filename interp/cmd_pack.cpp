@@ -6,15 +6,10 @@
 #include "dispatch.h"
 #include "driver.h"
 #include "qpak.h"
+#include "run_status.h"
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kOutOfMemory = 3;
-constexpr int kOutOfRange = 12;
-constexpr int kNotReserved = 25;
-constexpr int kNotPacked = 83;
-constexpr int kSameBanks = 84;
 
 // True when n is a bank number of this run (1 to MaxBank).
 bool bank_in_range(int32_t n) { return n >= 1 && n <= max_mem_bank && bank_exists(n); }

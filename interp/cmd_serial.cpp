@@ -9,6 +9,7 @@
 #include "platform/port_bus.h"
 #include "platform/uart.h"
 #include "run_hooks.h"
+#include "run_status.h"
 
 int32_t serial_open = 0;
 uint16_t serial_base = 0x3F8;
@@ -17,8 +18,6 @@ int32_t serial_type = kSerialNone;
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kOutOfRange = 12;
 constexpr int kAlreadyOpen = 85;
 constexpr int kCannotOpen = 86;
 constexpr int kNotOpen = 87;

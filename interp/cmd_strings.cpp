@@ -16,12 +16,11 @@
 #include "engine.h"
 #include "pcode.h"
 #include "platform/arena.h"
+#include "run_status.h"
 #include "strings_util.h"
 
 namespace {
 
-constexpr int kOutOfMemory = 3;
-constexpr int kOutOfRange = 12;
 constexpr int kNotDimensioned = 46;
 constexpr int kSingleDimensionOnly = 65;
 

@@ -8,12 +8,10 @@
 #include <memory>
 
 #include "alloc.h"
+#include "run_status.h"
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kOutOfMemory = 3;
-constexpr int kNotPacked = 83;
 constexpr char kMagic[4] = {'Q', 'p', 'a', 'k'};
 constexpr size_t kBufferSize = 16384;
 // The largest bank length; one spare byte always follows the bytes.

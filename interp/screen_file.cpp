@@ -8,16 +8,13 @@
 
 #include "banks.h"
 #include "platform/dos_file.h"
+#include "run_status.h"
 #include "runtime_stubs.h"
 #include "screen_select.h"
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFileNotFound = 21;
-constexpr int kFileError = 23;
 constexpr int kNotInGfxMode = 35;
-constexpr int kNotScreenFile = 57;
 constexpr int kDifferentSize = 58;
 
 // Pixels of the main screen buffer (its header gives width and height).
