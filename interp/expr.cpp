@@ -141,6 +141,28 @@ int compile_str_operand() {
     return ceSyntax;
 }
 
+// True when the expression ends before character c at the position: at the
+// word To (with to_flag, which sets to_found), at a separator of its context,
+// or at a comparison, which is then stepped over.
+bool ends_expression(unsigned char c, int context, bool print, int cmp_mode, bool to_flag) {
+    if (to_flag && at_to_word(true)) {
+        to_found = true;
+        return true;
+    }
+    if (c == ',' && (context != kCtxFree || print)) return true;
+    if (c == ';' && print) return true;
+    if (c == ']' && context == kCtxProcArgs) return true;
+    if (c == ')' && context == kCtxBracket) return true;
+    if (cmp_mode) {
+        const int n = match_comparison(cmp_mode);
+        if (n) {
+            line_pos += n;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // Compile a numeric expression.
@@ -177,21 +199,7 @@ int compile_num_expr(int context, bool print, int cmp_mode, int for_mode, bool t
             step_found = true;
             break;
         }
-        if (to_flag && at_to_word(true)) {
-            to_found = true;
-            break;
-        }
-        if (c == ',' && (context != kCtxFree || print)) break;
-        if (c == ';' && print) break;
-        if (c == ']' && context == kCtxProcArgs) break;
-        if (c == ')' && context == kCtxBracket) break;
-        if (cmp_mode) {
-            const int n = match_comparison(cmp_mode);
-            if (n) {
-                line_pos += n;
-                break;
-            }
-        }
+        if (ends_expression(c, context, print, cmp_mode, to_flag)) break;
         if (!is_operator(c)) return ceSyntax;
         QEL_TRY(put2('m', c));
         ++line_pos;
@@ -209,21 +217,7 @@ int compile_str_expr(int context, bool print, int cmp_mode, bool to_flag) {
         const unsigned char c = peek();
         if (at_statement_end()) break;
         if (is_type_marker(c)) return ceTypeMismatch;
-        if (to_flag && at_to_word(true)) {
-            to_found = true;
-            break;
-        }
-        if (c == ',' && (context != kCtxFree || print)) break;
-        if (c == ';' && print) break;
-        if (c == ')' && context == kCtxBracket) break;
-        if (c == ']' && context == kCtxProcArgs) break;
-        if (cmp_mode) {
-            const int n = match_comparison(cmp_mode);
-            if (n) {
-                line_pos += n;
-                break;
-            }
-        }
+        if (ends_expression(c, context, print, cmp_mode, to_flag)) break;
         if (c != '+') return ceSyntax;
         QEL_TRY(put('+'));
         ++line_pos;
