@@ -125,13 +125,21 @@ int body_eraseall(int32_t) {
     return kOk;
 }
 
-// Bswap: exchange two banks' blocks, lengths and names.
-int body_bswap(int32_t) {
-    int32_t a = arg_int[0], b = arg_int[1];
+// The checks Bswap and Bjoin share: 12 for the first number out of range,
+// 84 for the same bank, 12 for the second out of range, 25 when either bank
+// is not reserved.
+int check_two_banks(int32_t a, int32_t b) {
     if (!bank_in_range(a)) return kOutOfRange;
     if (a == b) return kSameBanks;
     if (!bank_in_range(b)) return kOutOfRange;
     if (!mem_bank[a - 1] || !mem_bank[b - 1]) return kNotReserved;
+    return kOk;
+}
+
+// Bswap: exchange two banks' blocks, lengths and names.
+int body_bswap(int32_t) {
+    int32_t a = arg_int[0], b = arg_int[1];
+    if (int s = check_two_banks(a, b)) return s;
     std::swap(mem_bank[a - 1], mem_bank[b - 1]);
     std::swap(mem_bsize[a - 1], mem_bsize[b - 1]);
     std::swap(mem_bank_name[a - 1], mem_bank_name[b - 1]);
@@ -218,10 +226,7 @@ int body_brename(int32_t) {
 // Bjoin: append bank b's bytes to bank a (a 0 byte behind them), then free b.
 int body_bjoin(int32_t) {
     int32_t a = arg_int[0], b = arg_int[1];
-    if (!bank_in_range(a)) return kOutOfRange;
-    if (a == b) return kSameBanks;
-    if (!bank_in_range(b)) return kOutOfRange;
-    if (!mem_bank[a - 1] || !mem_bank[b - 1]) return kNotReserved;
+    if (int s = check_two_banks(a, b)) return s;
     int64_t la = mem_bsize[a - 1], lb = mem_bsize[b - 1];
     if (la + lb > INT32_MAX - 2) return kOutOfMemory;
     void* grown = qel_realloc(mem_bank[a - 1], static_cast<size_t>(la + lb + 2));
