@@ -78,6 +78,21 @@ T* innermost_open(T* head) {
     return nullptr;
 }
 
+// A new loop record at the front of its list: the current position, the
+// next id, and the current p-code position as the loop's top.
+template <typename T>
+T* create_loop(T*& list, int32_t& count) {
+    auto* r = new_record<T>();
+    if (!r) return nullptr;
+    r->line = line_counter;
+    r->offset = stmt_offset;
+    r->id = count++;
+    r->top_address = pcode_len;
+    r->link = list;
+    list = r;
+    return r;
+}
+
 // Where a block left open stands, when there is one.
 template <typename T>
 bool block_at(const T* r, OpenBlockAt* at) {
@@ -403,17 +418,7 @@ void free_for_list() {
 // ------------------------------------------------------------------------ Do
 
 // A new open Do record whose top is the current p-code position.
-DoRecord* create_do() {
-    auto* d = new_record<DoRecord>();
-    if (!d) return nullptr;
-    d->line = line_counter;
-    d->offset = stmt_offset;
-    d->id = do_count++;
-    d->top_address = pcode_len;
-    d->link = do_list;
-    do_list = d;
-    return d;
-}
+DoRecord* create_do() { return create_loop(do_list, do_count); }
 
 // The newest Do that has no Loop yet.
 DoRecord* innermost_open_do() { return innermost_open(do_list); }
@@ -433,17 +438,7 @@ void free_do_list() {
 // -------------------------------------------------------------------- Repeat
 
 // A new open Repeat record whose top is the current p-code position.
-RepeatRecord* create_repeat() {
-    auto* r = new_record<RepeatRecord>();
-    if (!r) return nullptr;
-    r->line = line_counter;
-    r->offset = stmt_offset;
-    r->id = repeat_count++;
-    r->top_address = pcode_len;
-    r->link = repeat_list;
-    repeat_list = r;
-    return r;
-}
+RepeatRecord* create_repeat() { return create_loop(repeat_list, repeat_count); }
 
 // The newest Repeat that has no Until yet.
 RepeatRecord* innermost_open_repeat() { return innermost_open(repeat_list); }
