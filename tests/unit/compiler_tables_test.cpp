@@ -46,7 +46,9 @@ void expect_refusals(std::span<const Refusal> rows, bool unchanged) {
     for (const auto& e : rows) {
         set_line(e.in);
         EXPECT_EQ(preprocess_line(), e.error) << e.in;
-        if (unchanged) EXPECT_STREQ(line_buf, e.in) << "a refused line stays as it was";
+        if (unchanged) {
+            EXPECT_STREQ(line_buf, e.in) << "a refused line stays as it was";
+        }
     }
 }
 
