@@ -137,16 +137,10 @@ std::string unescape(const std::string& s) {
         else if (c == 'r') out += '\r';
         else if (c == 't') out += '\t';
         else if (c == 'e') out += '\x1b';
-        else if (c == 'x' && i + 2 < s.size()) {
-            std::string hex = s.substr(i + 1, 2);
-            char* end = nullptr;
-            long v = std::strtol(hex.c_str(), &end, 16);
-            if (end == hex.c_str() + 2) {
-                out += static_cast<char>(v);
-                i += 2;
-            } else {
-                out += 'x';
-            }
+        else if (c == 'x' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+                 std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
         } else out += c;
     }
     return out;
@@ -158,6 +152,15 @@ bool parse_int(const std::string& s, long* v) {
     char* end = nullptr;
     *v = std::strtol(s.c_str(), &end, 0);
     return *end == '\0';
+}
+
+// The latest time a script may name, about 31 years: later ones are refused,
+// so that sums of times never wrap around.
+constexpr uint64_t kLatestScriptNs = 1000000000000ull * kNsPerMs;
+
+// a + b, held at the latest script time.
+uint64_t script_time_add(uint64_t a, uint64_t b) {
+    return a >= kLatestScriptNs || b >= kLatestScriptNs - a ? kLatestScriptNs : a + b;
 }
 
 }  // namespace
@@ -230,8 +233,9 @@ bool input_load_script_text(const std::string& text, std::string* error) {
         ls >> when >> cmd;
         bool rel = !when.empty() && when[0] == '+';
         long ms;
-        if (!parse_int(rel ? when.substr(1) : when, &ms) || ms < 0) return fail("bad time");
-        uint64_t at = (rel ? last : 0) + uint64_t(ms) * kNsPerMs;
+        if (!parse_int(rel ? when.substr(1) : when, &ms) || ms < 0 || uint64_t(ms) > kLatestScriptNs / kNsPerMs)
+            return fail("bad time");
+        uint64_t at = script_time_add(rel ? last : 0, uint64_t(ms) * kNsPerMs);
         if (!rel && at < last) at = last;  // times never go back
         std::string rest;
         std::getline(ls, rest);
@@ -244,9 +248,12 @@ bool input_load_script_text(const std::string& text, std::string* error) {
         long a = 0, b = 0, c = 0;
         if (cmd == "type") {
             std::string t = unescape(rest);
-            for (size_t i = 0; i < t.size(); ++i)
-                sc.events.push_back({at + i * gap, Ev::Char, static_cast<uint8_t>(t[i])});
-            if (!t.empty()) at += (t.size() - 1) * gap;
+            uint64_t t_at = at;
+            for (size_t i = 0; i < t.size(); ++i) {
+                if (i) t_at = script_time_add(t_at, gap);
+                sc.events.push_back({t_at, Ev::Char, static_cast<uint8_t>(t[i])});
+            }
+            at = t_at;
         } else if (cmd == "key" || cmd == "down" || cmd == "up") {
             uint8_t scan;
             bool ext;

@@ -157,8 +157,9 @@ bool keymap_scan_of_name(const std::string& name, uint8_t* scan, bool* extended)
             return true;
         }
     if (n.size() >= 2 && n[0] == 'f' && std::isdigit(static_cast<unsigned char>(n[1]))) {
+        bool digits = n.size() <= 3 && std::isdigit(static_cast<unsigned char>(n.back()));
         int f = std::atoi(n.c_str() + 1);
-        if (f >= 1 && f <= 10 && n.size() <= 3) {
+        if (digits && f >= 1 && f <= 10) {
             *scan = static_cast<uint8_t>(kScanF1 + f - 1);
             return true;
         }

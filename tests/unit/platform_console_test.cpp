@@ -286,6 +286,20 @@ TEST_F(ConsoleTest, MalformedScriptLinesAreReportedWithTheirNumber) {
     EXPECT_FALSE(input_load_script_text("x key a\n", &err));
     EXPECT_FALSE(input_load_script_text("5 key nosuchkey\n", &err));
     EXPECT_EQ(err, "input script line 1: unknown key");
+    EXPECT_FALSE(input_load_script_text("5 key f1x\n", &err));
+    EXPECT_EQ(err, "input script line 1: unknown key");
+    EXPECT_FALSE(input_load_script_text("99999999999999999999 key a\n", &err));
+    EXPECT_EQ(err, "input script line 1: bad time");
+    EXPECT_FALSE(input_load_script_text("+9223372036854775807 key a\n", &err));
+    EXPECT_EQ(err, "input script line 1: bad time");
+}
+
+TEST_F(ConsoleTest, ScriptEscapesTakeExactlyTwoHexDigits) {
+    std::string err;
+    ASSERT_TRUE(input_load_script_text("10 type \\x41\\x-1\\x 5\n", &err)) << err;
+    std::string got;
+    for (int i = 0; i < 7; ++i) got += static_cast<char>(getch());
+    EXPECT_EQ(got, "Ax-1x 5");
 }
 
 TEST_F(ConsoleTest, ScriptedCtrlBreakSetsTheExtendersRecordAndTypesNoKey) {
