@@ -229,7 +229,15 @@ std::string dos_resolve_path(const char* dos_name) { return resolve(dos_name, nu
 
 FILE* dos_fopen(const char* dos_name, const char* mode) {
     if (!dos_name || !*dos_name) return nullptr;
-    return std::fopen(dos_resolve_path(dos_name).c_str(), mode);
+    FILE* f = std::fopen(dos_resolve_path(dos_name).c_str(), mode);
+    // DOS opens no directory as a file (the host would, for reading).
+    struct stat st;
+    if (f && (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {
+        std::fclose(f);
+        errno = EACCES;
+        return nullptr;
+    }
+    return f;
 }
 
 bool dos_exists(const char* dos_name) {

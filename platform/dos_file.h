@@ -18,7 +18,8 @@ enum : uint8_t {
     kAttrDirectory = 0x10, kAttrArchive = 0x20,
 };
 
-// Open a file by its DOS name with a C mode string; nullptr on failure.
+// Open a file by its DOS name with a C mode string; nullptr on failure
+// (a directory never opens).
 FILE* dos_fopen(const char* dos_name, const char* mode);
 // The host path a DOS name resolves to (components that match nothing keep
 // the spelling given); empty for a drive that is not in the table.

@@ -102,6 +102,7 @@ TEST_F(DosFilesTest, LookupFindsUpperCaseNamesWhateverTheirHostCase) {
     EXPECT_EQ(dos_resolve_path("C:\\..\\..\\DATA.BIN"), (root / "data.bin").string());  // not above the drive's root
     EXPECT_EQ(dos_resolve_path("NEW.TXT"), (root / "NEW.TXT").string());  // a new name keeps its spelling
     EXPECT_EQ(dos_fopen("MISSING.BIN", "rb"), nullptr);
+    EXPECT_EQ(dos_fopen("SUB", "rb"), nullptr);  // a directory is no file
     EXPECT_EQ(dos_fopen("Q:\\DATA.BIN", "rb"), nullptr);  // no such drive
     EXPECT_TRUE(dos_exists("plain.TXT"));
 }
