@@ -37,6 +37,17 @@ bool at_word(const char* word) {
     return true;
 }
 
+// True when the line holds Or, And or Then at index i, followed by a blank or tab.
+bool link_word_at(int i) {
+    static const char* const words[] = {"OR", "AND", "THEN"};
+    for (const char* w : words) {
+        int k = 0;
+        while (w[k] && upper(static_cast<unsigned char>(line_buf[i + k])) == static_cast<unsigned char>(w[k])) ++k;
+        if (!w[k] && is_blank(static_cast<unsigned char>(line_buf[i + k]))) return true;
+    }
+    return false;
+}
+
 // Literal text being collected (a literal is at most a line long).
 char literal_text[kLineCapacity + 2];
 
@@ -251,11 +262,19 @@ int guess_type(bool stop_at_blank) {
         while (is_digit(at(i)) || (upper(at(i)) >= 'A' && upper(at(i)) <= 'X')) ++i;
         return at(i) == '.' ? kTypeReal : kTypeInt;
     }
+    // The scan reads only the expression it guesses for: a link word ends a
+    // condition (so the type of a Then-branch or of the next condition never
+    // decides it) and a ']' that closes no '[' of the scan ends a procedure's
+    // argument.
+    int depth = 0;
     for (;; ++i) {
         c = upper(at(i));
         if (c == '\0' || c == ',' || c == ':' || c == ';' || c == '=' ||
             c == static_cast<unsigned char>(kIntMarker))
             return kTypeInt;
+        if (c == '[') ++depth;
+        if (c == ']' && depth-- == 0) return kTypeInt;
+        if (i > 0 && !is_word_char(at(i - 1)) && link_word_at(i)) return kTypeInt;
         if (c == '"' || c == '$') return kTypeString;
         if (c == '#' || c == '.' || c == static_cast<unsigned char>(kRealMarker)) return kTypeReal;
         if (c == '(') {

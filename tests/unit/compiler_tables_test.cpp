@@ -146,6 +146,21 @@ TEST_F(CompilerLexer, TypeGuesses) {
         EXPECT_EQ(guess_type(false), r.type) << r.text;
         EXPECT_EQ(line_pos, 0) << r.text;
     }
+    // The guess reads only its own expression: a condition ends at a link
+    // word, a procedure's argument at the ']' that closes the call.
+    const struct {
+        const char* text;
+        int type;
+    } bounded[] = {
+        {"A > 1 Then Print \"x\"", kTypeInt}, {"A > 1 Then X# = 1.5", kTypeInt},
+        {"A < 1 Or B$ = \"x\"", kTypeInt},   {"A > 1 AND X# > 1", kTypeInt},
+        {"X < 0.5 Then", kTypeReal},          {"AFOR B$", kTypeString},
+        {"N] * 1.5", kTypeInt},               {"G[A] + 1.5", kTypeReal},
+    };
+    for (const auto& r : bounded) {
+        set_line(r.text);
+        EXPECT_EQ(guess_type(false), r.type) << r.text;
+    }
     set_line("A B#");
     EXPECT_EQ(guess_type(true), kTypeInt);
     EXPECT_EQ(guess_type(false), kTypeReal);
