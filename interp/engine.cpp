@@ -445,7 +445,7 @@ int32_t run_loop() {
     int32_t pc = 0;
     int32_t status = 0;
     int32_t countdown = kPollBatch;
-    bool outside_news = true;  // a command ran or the virtual PC was polled
+    bool outside_news = true;  // a command, an input or the printer ran, or the virtual PC was polled
     bool graphics = curmode >= 3;
     while (status == 0) {
         // A Td error latched by a command is taken by the poll after it.
@@ -942,12 +942,16 @@ int32_t run_loop() {
                 const uint8_t scope = code[pc++];
                 const int32_t slot = read_num(code, pc);
                 status = input_op(source, type, scope, slot);
+                // A Ctrl+Break that ended the input is taken right after it.
+                outside_news = true;
                 break;
             }
             case op_print: {
                 const uint8_t dest = code[pc++];
                 const uint8_t item = code[pc++];
                 status = print_op(dest, item);
+                // The printer is reached through the BIOS, a poll point of the virtual PC.
+                if (printer_on && dest != 'a') outside_news = true;
                 break;
             }
             case op_polygon: {
@@ -993,9 +997,10 @@ int32_t run_loop() {
         }
 
         // The poll. Ctrl+Break, Td errors and the compositor's memory flag
-        // change only inside commands and at the virtual PC's poll points,
-        // so they are looked at after a command and after each batch; the
-        // engine's own flags are tested after every instruction.
+        // change only inside commands, keyboard input and printing, and at
+        // the virtual PC's poll points, so they are looked at after those
+        // and after each batch; the engine's own flags are tested after
+        // every instruction.
         if (--countdown == 0) {
             countdown = kPollBatch;
             vclock_spend(kPollBatch * kInstructionCostNs);
