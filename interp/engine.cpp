@@ -1010,6 +1010,10 @@ int32_t run_loop() {
         if (status | outside_news | div_zero_flag | str_out_of_mem) {
             if (outside_news) {
                 outside_news = false;
+                // A command may have poked the p-code through PcodeBase: the
+                // zero bytes after it, which end every operand read and
+                // forward scan inside the block, are put back.
+                std::memset(pcode_buf + len, 0, kPcodePadding);
                 take_break_flags();
                 graphics = curmode >= 3;
             }
