@@ -177,11 +177,12 @@ int get_int(int fl, int list, int semi, int cond, int formode, int numbers) {
                 S.lptr++;
                 continue;
             }
+            // A sign stands after the brackets, right before the operand:
+            // -(a+b) is a syntax error, as in the interpreter.
             if (cur() == '-') {
                 t += "-";
                 S.lptr++;
                 skip_blanks();
-                if (cur() == '(') continue;
             }
             break;
         }
