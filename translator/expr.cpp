@@ -415,7 +415,8 @@ int get_str(int endmode, int semi, int compare, int slot) {
             t += ",";
             continue;
         }
-        if (compare && (c == '=' || (c == '<' && peek(1) == '>') || (c == '>' && peek(1) == '<'))) {
+        // Texts compare only by '=' and '<>'.
+        if (compare && (c == '=' || (c == '<' && peek(1) == '>'))) {
             if (c != '=') {
                 negate = true;
                 S.lptr++;
