@@ -617,12 +617,13 @@ void kw_until() {
     S.if_and_or = 0;
     S.had_then = 0;
     int r = kind == kKindString ? get_str(0, 0, 1, 0) : get_int(kind == kKindFloat, 0, 0, 2, 0, 0);
-    if (r || S.had_error) return;
+    if (r) return;
     // A joined condition would not end the loop when the whole of it holds.
     if (S.had_then || S.if_and_or) {
-        error("Syntax Error");
+        if (!S.had_error) error("Syntax Error");
         return;
     }
+    // Written whole even after "Not in Repeat".
     T() += ");";
 }
 
