@@ -334,13 +334,18 @@ int pass(Pass& p) {
 
 }  // namespace
 
-// Rewrites the line in place; 1 when an error was reported.
+// Rewrites the line in place; 1 when an error was reported. Defines and
+// macros may lengthen a line, but never beyond kMaxExpandedLine characters:
+// the expression translators recurse once per bracket, and a longer line
+// could nest them deeper than the stack allows.
 int preprocess(std::string& line) {
     Pass first{line, 0, {}, false, false};
     if (pass(first)) return 1;
+    if (first.out.size() > static_cast<size_t>(kMaxExpandedLine)) return fail("Line Too Long");
     if (first.again) {
         Pass second{first.out, 0, {}, true, false};
         if (pass(second)) return 1;
+        if (second.out.size() > static_cast<size_t>(kMaxExpandedLine)) return fail("Line Too Long");
         line = second.out;
         return 0;
     }

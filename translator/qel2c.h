@@ -12,6 +12,7 @@ namespace qel2c {
 inline constexpr const char* kVersion = "v1.2";
 inline constexpr int kMaxWord = 255;        // characters of a word that name something
 inline constexpr int kMaxLine = 256;        // characters of a source line that are kept
+inline constexpr int kMaxExpandedLine = 4096;  // characters of a line after its defines and macros
 inline constexpr int kKindInt = 0, kKindString = 1, kKindFloat = 2, kKindStatement = 9;
 
 // Command numbers the lexer gives to the words with forms of their own.

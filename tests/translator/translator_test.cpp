@@ -222,6 +222,26 @@ TEST_F(TranslatorRun, LongExternNamesAreCutTo255Characters) {
     EXPECT_EQ(out_, "QEL2C v1.2:Extern Command List:\n" + std::string(255, 'N') + " " + std::string(255, '0') + " 9\n");
 }
 
+// Each '(' of an array element or a call nests the expression translators
+// once more; defines expanded twice (a structure array line is preprocessed
+// again) could otherwise nest them past the end of the stack.
+TEST_F(TranslatorRun, ExpansionsNestingTooDeeplyAreRefusedNotACrash) {
+    std::string brackets;
+    for (int k = 0; k < 120; k++) brackets += "q(";
+    std::string bs, cs;
+    for (int k = 0; k < 120; k++) bs += "B ";
+    for (int k = 0; k < 120; k++) cs += "C ";
+    put("deep.qel", "Dim q(1)\nStruct P(2) = X\nDefine C = " + bs + "\nDefine B = " + brackets + "\nP(1).X=" + cs + "\n");
+    EXPECT_EQ(run({"deep.qel"}), 1);
+    EXPECT_EQ(out_, "QEL2C v1.2:Line Too Long (line 4)\n\n1 Error(s)...\n");
+    // Up to the limit the nesting is translated (here to its missing end).
+    std::string b16;
+    for (int k = 0; k < 16; k++) b16 += "B ";
+    put("deep2.qel", "Dim q(1)\nDefine B = " + brackets + "\nx=" + b16 + "\n");
+    EXPECT_EQ(run({"deep2.qel"}), 1);
+    EXPECT_EQ(out_, "QEL2C v1.2:1Syntax Error (line 2)\n\n1 Error(s)...\n");
+}
+
 TEST_F(TranslatorRun, ALongNameInALongLineDoesNotOverrun) {
     std::string src = "a$=\"" + std::string(250, '\\') + "\"\n" + std::string(600, 'x') + "=1\n";
     put("long.qel", src);
