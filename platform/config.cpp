@@ -42,6 +42,12 @@ std::vector<DriveConfig> parse_drives(const char* text) {
         size_t colon = rest.find(':');
         std::string kind = rest.substr(0, colon);
         if (colon != std::string::npos) d.host_root = rest.substr(colon + 1);
+        // A relative directory is taken from where the program starts, before
+        // it moves into its source's directory.
+        if (!d.host_root.empty() && d.host_root[0] != '/') {
+            char cwd[4096];
+            if (getcwd(cwd, sizeof cwd)) d.host_root = std::string(cwd) + "/" + d.host_root;
+        }
         if (kind == "floppy") d.kind = DriveKind::Floppy;
         else if (kind == "cdrom") d.kind = DriveKind::CdRom;
         else if (kind == "fixed") d.kind = DriveKind::Fixed;
@@ -51,11 +57,34 @@ std::vector<DriveConfig> parse_drives(const char* text) {
     return out;
 }
 
-// Parse "YYYY-MM-DD HH:MM:SS[.hh]" (the time part optional).
+// Read a field of at most `digits` decimal digits at *p, stepping over it;
+// false when there is none.
+bool read_field(const char** p, int digits, int* out) {
+    int v = 0, n = 0;
+    while (n < digits && std::isdigit(static_cast<unsigned char>(**p))) {
+        v = v * 10 + (**p - '0');
+        ++*p;
+        ++n;
+    }
+    *out = v;
+    return n > 0;
+}
+
+// Parse "YYYY-MM-DD HH:MM:SS[.hh]" (the time part optional; fields after
+// the date are read while their separators follow).
 bool parse_datetime(const char* text, VpcConfig* c) {
     int y, mo, d, h = 0, mi = 0, s = 0, hs = 0;
-    int n = std::sscanf(text, "%d-%d-%d %d:%d:%d.%d", &y, &mo, &d, &h, &mi, &s, &hs);
-    if (n < 3 || y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 ||
+    const char* p = text;
+    if (!read_field(&p, 4, &y) || *p++ != '-' || !read_field(&p, 2, &mo) || *p++ != '-' || !read_field(&p, 2, &d))
+        return false;
+    // Each separator that follows brings the next field: " HH", ":MM", ":SS", ".hh".
+    int* fields[] = {&h, &mi, &s, &hs};
+    const char seps[] = " ::.";
+    for (int i = 0; i < 4 && *p == seps[i]; ++i) {
+        ++p;
+        if (!read_field(&p, 2, fields[i])) break;
+    }
+    if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 ||
         mi < 0 || mi > 59 || s < 0 || s > 59 || hs < 0 || hs > 99)
         return false;
     c->year = y;

@@ -2,12 +2,16 @@
 // delivery at poll points, timer channel 2 and the speaker, the first
 // megabyte with its selectors, and the DPMI host.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <string>
 #include <cstring>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/config.h"
 #include "platform/dpmi.h"
 #include "platform/lowmem.h"
 #include "platform/pic.h"
@@ -316,6 +320,46 @@ TEST_F(CoreTest, IdleJumpsTheVirtualClockToTheNextEvent) {
     EXPECT_EQ(s.fired, 1);
     EXPECT_EQ(vclock_ns(), 5 * kNsPerMs);
     vclock_remove_source(&s);
+}
+
+}  // namespace
+
+namespace {
+
+// The configuration read from the environment, with one variable set.
+VpcConfig config_with(const char* name, const char* value) {
+    setenv(name, value, 1);
+    VpcConfig c = vpc_config_from_env();
+    unsetenv(name);
+    return c;
+}
+
+TEST(ConfigTest, StartDateAndTimeAreReadFieldByFieldAndBadOnesAreRefused) {
+    VpcConfig c = config_with("QEL_DATETIME", "2024-02-29 23:59:58.50");
+    EXPECT_FALSE(c.datetime_from_host);
+    EXPECT_EQ(c.year * 10000 + c.month * 100 + c.day, 20240229);
+    EXPECT_EQ(c.hour * 1000000 + c.minute * 10000 + c.second * 100 + c.hundredths, 23595850);
+    c = config_with("QEL_DATETIME", "1999-12-31");
+    EXPECT_EQ(c.year * 10000 + c.month * 100 + c.day, 19991231);
+    EXPECT_EQ(c.hour * 100 + c.minute, 0);  // the time part is optional: midnight
+    setenv("QEL_HEADLESS", "1", 1);
+    for (const char* bad : {"99999999999999999999-01-01", "2024-13-01", "1979-01-01", "2024-01-01 24:00:00", "noon"}) {
+        c = config_with("QEL_DATETIME", bad);
+        EXPECT_EQ(c.year * 10000 + c.month * 100 + c.day, 20000101) << bad;
+    }
+    unsetenv("QEL_HEADLESS");
+}
+
+TEST(ConfigTest, ARelativeDriveDirectoryIsTakenFromWhereTheProgramStarts) {
+    VpcConfig c = config_with("QEL_DRIVES", "D=cdrom:disc;c=fixed:/");
+    ASSERT_EQ(c.drives.size(), 2u);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(c.drives[0].letter, 'D');
+    EXPECT_EQ(c.drives[0].kind, DriveKind::CdRom);
+    EXPECT_EQ(c.drives[0].host_root, std::string(cwd) + "/disc");
+    EXPECT_EQ(c.drives[1].letter, 'C');
+    EXPECT_EQ(c.drives[1].host_root, "/");
 }
 
 }  // namespace
