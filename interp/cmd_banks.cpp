@@ -8,6 +8,7 @@
 #include "alloc.h"
 #include "banks.h"
 #include "dispatch.h"
+#include "dos_services.h"
 #include "driver.h"
 #include "files.h"
 #include "platform/arena.h"
@@ -299,7 +300,8 @@ int body_bload(int32_t number) {
     bank_release_screen(n);
     if (!bank_in_range(n)) return kOutOfRange;
     bank_free(n);
-    FILE* f = dos_fopen(file, "rb");
+    // A directory is no file on DOS: it does not open, so it is "not found".
+    FILE* f = open_dos_file(file, "rb");
     if (!f) return kFileNotFound;
     int kind = std::fgetc(f);
     if (number == kLoadFont && kind != 'i') {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "banks.h"
+#include "dos_services.h"
 #include "platform/dos_file.h"
 #include "run_status.h"
 #include "runtime_stubs.h"
@@ -24,7 +25,7 @@ size_t main_pixels() { return static_cast<size_t>(load_le16(vdu_scr)) * static_c
 
 int load_straight_screen(const char* file) {
     if (!vdu_scr) return kNotInGfxMode;
-    FILE* f = dos_fopen(file, "rb");
+    FILE* f = open_dos_file(file, "rb");  // a directory does not open
     if (!f) return kFileNotFound;
     uint8_t header[5];
     size_t got = std::fread(header, 1, sizeof header, f);
