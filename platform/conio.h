@@ -64,8 +64,9 @@ int putch(int c);
 int cputs(const char* s);
 // Formatted output to the window; the number of characters written.
 int cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// True when a key waits. A read that finds none is a wait turn of the
-// machine (the idle hook runs when getch waits).
+// True when a key waits. The test costs a BIOS call's time and is a poll
+// point but not an idle turn: a loop that waits for a key calls the idle
+// hook itself (getch does while it waits).
 int kbhit();
 // Read a key without echo, waiting for one; extended keys give 0, then
 // their scan code on the next call.
