@@ -211,6 +211,8 @@ int define_structure(bool global, const char* src, size_t& i) {
     while (blank(src[i])) ++i;
     if (src[i] != '=') return ceSyntax;
     ++i;
+    // Arrays are global already, so a global array structure is a plain Dim
+    // ("Dim Gobal ..." would not compile).
     if (global && !s->array) writer.put("Gobal ");
     bool first = true;
     for (;;) {

@@ -258,6 +258,8 @@ TEST_F(CompilerPreprocessor, Structures) {
         {"P(I).X = P(2).N$", "_P_X(I) = _P_N$(2)"},
         {"GlobalStruct G = A#, B", "Gobal _G_A#,_G_B"},
         {"G.A# = 1", "_G_A# = 1"},
+        // Arrays are global already: a global array structure is a plain Dim.
+        {"GlobalStruct H(5) = U, V$", "Dim _H_U(5),_H_V$(5)"},
         {"Struct R = C : Print 1", ": Print 1"},
         {"Print r.c", "Print _R_C"},
     };
