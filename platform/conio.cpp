@@ -4,6 +4,7 @@
 // standard output.
 #include "conio.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -147,7 +148,10 @@ void tty_char(uint8_t c) {
         }
     }
     if (y > s.rows) {
-        scroll_rect(1, 1, s.cols, s.rows, 1, 0x07);
+        // The BIOS fills the new line with the attribute of the cell at the
+        // cursor, so a coloured screen stays coloured as it scrolls.
+        uint8_t a = lowmem_read8(cell_addr(std::min(x, s.cols), s.rows) + 1);
+        scroll_rect(1, 1, s.cols, s.rows, 1, a);
         y = s.rows;
     }
     set_cur(x, y);

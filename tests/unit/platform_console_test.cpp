@@ -180,6 +180,16 @@ TEST_F(ConsoleTest, StandardOutputLandsAtTheConsoleCursorAndScrollsTheWholeScree
     EXPECT_EQ(transcript, "abcd\nx\tylast\n");
 }
 
+TEST_F(ConsoleTest, StandardOutputScrollsInANewLineInTheAttributeAtTheCursor) {
+    textbackground(BLUE);
+    clrscr();
+    text_screen_set_cursor(1, 25);
+    dos_puts_stdout("bottom\n");
+    EXPECT_EQ(row(24), "bottom");
+    EXPECT_EQ(console_attr_at(1, 25), 0x17);
+    EXPECT_EQ(console_attr_at(80, 25), 0x17);
+}
+
 TEST_F(ConsoleTest, TranscriptIsTheCharactersWrittenWithoutCarriageReturns) {
     cputs("one\r\n");
     putch('t');
