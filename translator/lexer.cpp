@@ -201,9 +201,13 @@ void unsupported_com(int keyword) {
 }
 
 // Text for a C line comment: a final backslash would join the next C line
-// to the comment, so one is never left last.
+// to the comment, so one is never left last, and a carriage return (which
+// C compilers take as a line end) becomes a blank, so no comment text can
+// turn into code.
 std::string c_comment(const std::string& rest) {
     std::string t = rest;
+    for (char& c : t)
+        if (c == '\r') c = ' ';
     size_t end = t.find_last_not_of(" \t");
     if (end == std::string::npos || t[end] != '\\') return t;
     std::string tail = t.substr(end + 1);
