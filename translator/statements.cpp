@@ -361,6 +361,11 @@ int do_command(bool statement) {
             error("Missing parameter");
             return 1;
         }
+        // The runtime has ten string temporaries; an extern command may ask for more.
+        if (ch == '1' && strslot >= 10) {
+            error("Too Many Parameters");
+            return 1;
+        }
         S.canto = i + 1 < sig.size() && sig[i + 1] == '-';
         int r = ch == '1' ? get_str(1, 0, 0, strslot++) : get_int(ch == '2', 1, 0, 0, 0, 0);
         S.canto = 0;
