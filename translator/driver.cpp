@@ -202,6 +202,7 @@ bool translate(const std::string& src) {
         process_line(text);
         S.linecnt++;
         S.total_lines++;
+        if (!S.pending_includes.empty()) start_pending_includes();
     }
     end_checks();
     write_tail();

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qel2c {
 
@@ -64,6 +66,7 @@ struct State {
     std::string main_name;      // source name as given on the command line
     std::string cur_name;       // name of the file being read
     IncludeEntry* includes;
+    std::vector<std::pair<FILE*, std::string>> pending_includes;  // opened by the line being translated
 
     std::string line;           // the preprocessed line being translated
     size_t lptr;
@@ -174,6 +177,7 @@ void list_extern_commands();
 void store_for(const std::string& text);
 void cat_for();
 int do_include(const std::string& name);
+void start_pending_includes();
 void pop_include();
 void add_array(const std::string& name, int kind, int number, int dims);
 int find_array(const std::string& name, int kind);

@@ -3,6 +3,7 @@
 // the variable scopes. Entries go to the front of their list; each entry and
 // each name is a counted heap block, dropped when an allocation fails.
 #include <cstring>
+#include <vector>
 #include <strings.h>
 
 #include "interp/tables.h"
@@ -175,29 +176,42 @@ void pop_block(int kind) {
     }
 }
 
-// Opens an included file and makes it the one lines are read from; 1 when
-// it cannot be opened.
+// Opens an included file; 1 when it cannot be opened. Reading moves into
+// it once the Include line is done, so the rest of that line still belongs
+// to the including file (its errors name that file and line).
 int do_include(const std::string& name) {
     FILE* f = std::fopen(name.c_str(), "r");
     if (!f) return 1;
-    IncludeEntry* inc = new_node<IncludeEntry>();
-    char* saved = inc ? tr_strdup(S.cur_name.c_str()) : nullptr;
-    if (!inc || !saved) {
-        tr_release(inc);
-        std::fclose(f);
-        return 0;
-    }
-    inc->fp = S.src;
-    inc->line = S.linecnt;
-    inc->name = saved;
-    inc->next = S.includes;
-    S.includes = inc;
-    S.src = f;
-    S.cur_name = name;
-    // The line loop adds one after the Include line, so the first included
-    // line is numbered 0.
-    S.linecnt = -1;
+    S.pending_includes.push_back({f, name});
     return 0;
+}
+
+// Makes the files opened by the Include statements of the line just done the
+// ones lines are read from: the first named is read first, then the next,
+// then the including file goes on after its Include line. Each included
+// file's lines are numbered from 0.
+void start_pending_includes() {
+    std::vector<std::pair<FILE*, std::string>> pending;
+    pending.swap(S.pending_includes);
+    int resume_line = S.linecnt - 1;  // the Include line; its file goes on after it
+    for (size_t k = pending.size(); k-- > 0;) {
+        IncludeEntry* inc = new_node<IncludeEntry>();
+        char* saved = inc ? tr_strdup(S.cur_name.c_str()) : nullptr;
+        if (!inc || !saved) {
+            tr_release(inc);
+            std::fclose(pending[k].first);
+            continue;
+        }
+        inc->fp = S.src;
+        inc->line = resume_line;
+        inc->name = saved;
+        inc->next = S.includes;
+        S.includes = inc;
+        S.src = pending[k].first;
+        S.cur_name = pending[k].second;
+        S.linecnt = 0;
+        resume_line = -1;  // a file read after another included one starts at 0
+    }
 }
 
 // Closes the included file and goes back to the including one, whose next
@@ -383,6 +397,8 @@ void free_all_lists() {
     free_list(S.data_labels, [](DataLabel* d) { tr_release(d->name); });
     free_name_refs(S.restores);
     S.restores = nullptr;
+    for (auto& pending : S.pending_includes) std::fclose(pending.first);
+    S.pending_includes.clear();
     // Each include entry holds the file that was being read before it.
     free_list(S.includes, [](IncludeEntry* inc) {
         if (S.src) std::fclose(S.src);
