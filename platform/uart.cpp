@@ -8,6 +8,7 @@
 #include "uart.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -63,13 +64,25 @@ struct Line {
             tcsetattr(slave, TCSANOW, &t);
         }
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-        if (!link_path.empty()) {
-            ::unlink(link_path.c_str());
-            if (::symlink(name.c_str(), link_path.c_str()) == 0) link = link_path;
-        }
+        if (!link_path.empty()) make_link(link_path, com + 1);
         std::fprintf(stderr, "QELrt: COM%d is the terminal %s%s%s\n", com + 1, name.c_str(),
                      link.empty() ? "" : " linked as ", link.c_str());
         return true;
+    }
+
+    // Link `link_path` to the terminal. Only an old symbolic link is replaced:
+    // a file or directory of that name is the user's and stays untouched.
+    void make_link(const std::string& link_path, int com_number) {
+        struct stat st {};
+        if (::lstat(link_path.c_str(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode)) {
+                std::fprintf(stderr, "QELrt: %s exists and is not a link; COM%d is not linked there\n",
+                             link_path.c_str(), com_number);
+                return;
+            }
+            ::unlink(link_path.c_str());
+        }
+        if (::symlink(name.c_str(), link_path.c_str()) == 0) link = link_path;
     }
 
     // Give up on a pseudo-terminal: the line is left unconnected.
@@ -79,8 +92,10 @@ struct Line {
         return false;
     }
 
+    // Close the terminal and remove our link (if it is still a link).
     void close_all() {
-        if (!link.empty()) ::unlink(link.c_str());
+        struct stat st {};
+        if (!link.empty() && ::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(link.c_str());
         link.clear();
         if (slave >= 0) ::close(slave);
         if (master >= 0) ::close(master);

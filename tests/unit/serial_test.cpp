@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,44 @@ TEST_F(SerialTest, APseudoTerminalCarriesBothDirections) {
     }
     EXPECT_EQ(in, "ok");
     ::close(far);
+}
+
+TEST_F(SerialTest, APseudoTerminalLinkReplacesOnlyAnOldLink) {
+    char dir_template[] = "/tmp/qel_pty_link_XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    std::string dir = dir_template;
+    std::string file = dir + "/keep.txt", link = dir + "/com1";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("mine", f);
+    std::fclose(f);
+    ASSERT_EQ(::symlink("/nowhere", link.c_str()), 0);  // left by an earlier run
+    auto open_with_link = [](const std::string& path) {
+        UartConfig c;
+        c.com[0].model = UartModel::U16550A;
+        c.com[0].backend = UartBackend::Pty;
+        c.com[0].pty_link = path;
+        uart_reset(c);
+        return uart_state(0).pty_name;
+    };
+    // A file of the link's name is the user's: it is neither removed nor replaced.
+    std::string name = open_with_link(file);
+    if (name.empty()) GTEST_SKIP() << "no pseudo-terminals on this host";
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    uart_reset(UartConfig{});
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    // An old link is replaced by one to the new terminal, removed at the end.
+    name = open_with_link(link);
+    char target[256] = {};
+    ASSERT_GT(::readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target), name);
+    uart_reset(UartConfig{});
+    EXPECT_NE(::lstat(link.c_str(), &st), 0);
+    ::unlink(file.c_str());
+    ::rmdir(dir.c_str());
 }
 
 }  // namespace
