@@ -102,17 +102,11 @@ std::string str_frees(Var* list) {
 // Reports the blocks, jumps and calls that the end of the source leaves
 // unresolved; such C could not be built.
 void end_checks() {
+    if (S.in_proc) merge_main_blocks();
     if (S.need_endif > 0) error("If without EndIf");
     if (S.in_switch > 0) error("Switch without EndSwitch");
     if (S.in_proc) error("Missing EndProc");
-    std::vector<ForEntry*> fors;
-    for (ForEntry* f = S.fors; f; f = f->next) fors.push_back(f);
-    for (size_t k = fors.size(); k-- > 0;) error_at("For Without Next", fors[k]->file, fors[k]->line);
-    std::vector<BlockEntry*> blocks;
-    for (BlockEntry* b = S.blocks; b; b = b->next) blocks.push_back(b);
-    for (size_t k = blocks.size(); k-- > 0;)
-        error_at(blocks[k]->kind == kBlockDo ? "Do Without Loop" : "Repeat Without Until", blocks[k]->file,
-                 blocks[k]->line);
+    report_open_loops();
     check_scope_labels(S.scope_pushed ? S.main_scope : S.scope);
     std::vector<UserProc*> procs;
     for (UserProc* p = S.procs; p; p = p->next) procs.push_back(p);
@@ -130,6 +124,23 @@ void end_checks() {
         }
     }
 }
+
+}  // namespace
+
+// Reports every open For, Do and Repeat at the line that opened it, the
+// oldest first.
+void report_open_loops() {
+    std::vector<ForEntry*> fors;
+    for (ForEntry* f = S.fors; f; f = f->next) fors.push_back(f);
+    for (size_t k = fors.size(); k-- > 0;) error_at("For Without Next", fors[k]->file, fors[k]->line);
+    std::vector<BlockEntry*> blocks;
+    for (BlockEntry* b = S.blocks; b; b = b->next) blocks.push_back(b);
+    for (size_t k = blocks.size(); k-- > 0;)
+        error_at(blocks[k]->kind == kBlockDo ? "Do Without Loop" : "Repeat Without Until", blocks[k]->file,
+                 blocks[k]->line);
+}
+
+namespace {
 
 // Writes the rest of the C file after the last line, in its fixed order.
 void write_tail() {

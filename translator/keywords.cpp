@@ -715,6 +715,7 @@ void kw_procedure() {
     S.in_proc = 1;
     S.proc_entry_line = nullptr;
     push_locals();
+    set_main_blocks_aside();
     std::string name;
     int kind;
     if (!read_name(name, kind)) {
@@ -829,6 +830,11 @@ void kw_endproc() {
         return;
     }
     if (!proc_result()) return;
+    // The function ends here, so every block the procedure opened must be
+    // closed before it (an If of this line included).
+    if (S.need_endif > 0 || S.endif_eol > 0) error("If without EndIf");
+    if (S.in_switch > 0) error("Switch without EndSwitch");
+    report_open_loops();
     T() += "\nend_of_proc:\n";
     str_free_locals(S.scope.vars);
     T() += "return; }";
@@ -861,6 +867,7 @@ void kw_endproc() {
     S.in_proc = 0;
     S.proc_entry_line = nullptr;
     pop_locals();
+    take_main_blocks_back();
 }
 
 // Polygon and Polyline: pairs of values pushed, then the drawing call.

@@ -55,6 +55,15 @@ struct Scope {
     int uses_gosub;
 };
 
+// The blocks open in the main program, set aside while a procedure is
+// translated: a procedure is a C function of its own, so no block may
+// reach across its Procedure or EndProc.
+struct OpenBlocks {
+    int need_endif, in_for, in_do, in_repeat, in_switch, incase;
+    ForEntry* fors;
+    BlockEntry* blocks;
+};
+
 inline constexpr int kDefinePlain = 0, kDefineMacro = 1;
 inline constexpr int kBlockDo = 1, kBlockRepeat = 2;
 
@@ -91,6 +100,7 @@ struct State {
     Var* gobals;
     Scope scope, main_scope;
     bool scope_pushed;
+    OpenBlocks main_blocks;     // the main program's blocks while a procedure is open
     ArrayEntry* arrays;
     ArrayEntry* cur_array;
     UserProc* procs;
@@ -194,6 +204,10 @@ void add_name_ref(NameRef** list, const std::string& name);
 NameRef* find_name_ref(NameRef* list, const std::string& name);
 void push_block(int kind);
 void pop_block(int kind);
+void set_main_blocks_aside();
+void take_main_blocks_back();
+void merge_main_blocks();
+void report_open_loops();
 void free_all_lists();
 void free_vars(Var* v);
 void free_name_refs(NameRef* r);

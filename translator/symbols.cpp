@@ -176,6 +176,64 @@ void pop_block(int kind) {
     }
 }
 
+// Frees a list of open For loops.
+static void free_fors(ForEntry*& list) {
+    free_list(list, [](ForEntry* f) {
+        tr_release(f->text);
+        tr_release(f->file);
+    });
+}
+
+// Frees a list of open Do and Repeat blocks.
+static void free_blocks(BlockEntry*& list) {
+    free_list(list, [](BlockEntry* b) { tr_release(b->file); });
+}
+
+// At Procedure: sets the main program's open blocks aside; the procedure
+// starts with none open.
+void set_main_blocks_aside() {
+    S.main_blocks = {S.need_endif, S.in_for, S.in_do, S.in_repeat, S.in_switch, S.incase, S.fors, S.blocks};
+    S.need_endif = S.in_for = S.in_do = S.in_repeat = S.in_switch = S.incase = 0;
+    S.fors = nullptr;
+    S.blocks = nullptr;
+}
+
+// At EndProc: drops what the procedure left open (already reported) and
+// takes the main program's blocks back.
+void take_main_blocks_back() {
+    free_fors(S.fors);
+    free_blocks(S.blocks);
+    OpenBlocks m = S.main_blocks;
+    S.need_endif = m.need_endif;
+    S.in_for = m.in_for;
+    S.in_do = m.in_do;
+    S.in_repeat = m.in_repeat;
+    S.in_switch = m.in_switch;
+    S.incase = m.incase;
+    S.fors = m.fors;
+    S.blocks = m.blocks;
+    S.main_blocks = OpenBlocks{};
+}
+
+// At the end of a source whose last procedure is still open: the main
+// program's blocks join the procedure's for the end checks (the older ones
+// last in each list).
+void merge_main_blocks() {
+    OpenBlocks& m = S.main_blocks;
+    S.need_endif += m.need_endif;
+    S.in_for += m.in_for;
+    S.in_do += m.in_do;
+    S.in_repeat += m.in_repeat;
+    S.in_switch += m.in_switch;
+    ForEntry** f = &S.fors;
+    while (*f) f = &(*f)->next;
+    *f = m.fors;
+    BlockEntry** b = &S.blocks;
+    while (*b) b = &(*b)->next;
+    *b = m.blocks;
+    m = OpenBlocks{};
+}
+
 // Opens an included file; 1 when it cannot be opened. Reading moves into
 // it once the Include line is done, so the rest of that line still belongs
 // to the including file (its errors name that file and line).
@@ -405,11 +463,11 @@ void free_all_lists() {
         S.src = inc->fp;
         tr_release(inc->name);
     });
-    free_list(S.fors, [](ForEntry* f) {
-        tr_release(f->text);
-        tr_release(f->file);
-    });
-    free_list(S.blocks, [](BlockEntry* b) { tr_release(b->file); });
+    free_fors(S.fors);
+    free_blocks(S.blocks);
+    free_fors(S.main_blocks.fors);
+    free_blocks(S.main_blocks.blocks);
+    S.main_blocks = OpenBlocks{};
     free_list(S.externs, [](ExternCmd* e) {
         tr_release(e->name);
         tr_release(e->sig);
