@@ -813,3 +813,108 @@ TEST_F(EngineTest, RandomPcodeNeverCrashesOrLeaks) {
 }
 
 }  // namespace
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "interp/driver.h"
+
+namespace {
+
+// A program that makes the engine allocate in every way it can: texts and
+// their joins, text and numeric arrays dimmed again, procedures with text
+// parameters and results, recursion, Gosub, DATA, file channels, Switch on
+// texts, Repeat and a handled error.
+const char* const kAllocatingProgram =
+    "OnErrorGosub H\n"
+    "Dim A(3), S$(2)\n"
+    "S$(1) = \"one\"\n"
+    "Dim S$(4), A(9)\n"
+    "Procedure F$[T$, N]\n"
+    "If N > 0 Then R$ = F$[T$ + \"x\", N - 1] : Else R$ = T$\n"
+    "EndProc R$\n"
+    "B$ = F$[\"a\", 3] + S$(1)\n"
+    "Print B$\n"
+    "Data 7, \"seven\"\n"
+    "Read K, T$\n"
+    "Open 1, F_Write, \"alloc.txt\"\n"
+    "Print #1, K; T$\n"
+    "Close 1\n"
+    "Open 1, F_Read, \"alloc.txt\"\n"
+    "Input #1, V$\n"
+    "Close 1\n"
+    "Print V$\n"
+    "Switch T$\n"
+    "Case \"seven\"\n"
+    "Print \"matched\"\n"
+    "EndSwitch\n"
+    "Repeat\n"
+    "I = I + 1\n"
+    "Until I = 3\n"
+    "Gosub Sub\n"
+    "X = 1 / 0\n"
+    "Print \"after\"\n"
+    "End\n"
+    "Sub: Print \"sub\" : Return\n"
+    "H: Print \"handled \"; Err_No : Return\n";
+
+// Compile and run a source through the driver in a directory of its own;
+// what it printed, and how many counted allocations were left over.
+std::string run_through_driver(const std::string& source, int32_t* leaked) {
+    static std::string dir;
+    if (dir.empty()) {
+        char templ[] = "/tmp/qelengineXXXXXX";
+        const char* made = mkdtemp(templ);
+        dir = made ? made : "/tmp";
+    }
+    char old_dir[4096];
+    if (!getcwd(old_dir, sizeof old_dir)) old_dir[0] = '\0';
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+    std::ofstream(dir + "/prog.qel", std::ios::binary) << source;
+    std::strcpy(source_name, "prog.qel");
+    const int32_t before = malfreecntr;
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    compile_and_run(0, 1, 0, nullptr);
+    std::fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    *leaked = malfreecntr - before;
+    if (old_dir[0]) {
+        EXPECT_EQ(chdir(old_dir), 0);
+    }
+    return out;
+}
+
+// An allocation that fails anywhere in a compile or a run ends it with "Out
+// of Memory" (or, where the engine can do without the block, changes
+// nothing) and leaves nothing allocated.
+TEST(EngineMemory, EveryFailedAllocationEndsCleanly) {
+    int32_t leaked = 0;
+    const std::string whole = run_through_driver(kAllocatingProgram, &leaked);
+    ASSERT_EQ(leaked, 0);
+    ASSERT_EQ(whole,
+              "axxxone\n7seven\nmatched\nsub\nhandled 9\nafter\n\nEnd Of Program:(line 28:offset 0)\n");
+    int run_failures = 0;
+    int unchanged_in_a_row = 0;
+    for (int32_t n = 1; n < 3000 && unchanged_in_a_row < 50; ++n) {
+        qel_alloc_fail_after(n);
+        const std::string out = run_through_driver(kAllocatingProgram, &leaked);
+        qel_alloc_fail_after(0);
+        ASSERT_EQ(leaked, 0) << "allocation " << n << "\n" << out;
+        if (out == whole) {
+            ++unchanged_in_a_row;
+            continue;
+        }
+        unchanged_in_a_row = 0;
+        // A failure in the compile is its report; one in the run reaches the
+        // error handler as status 3 or ends the run.
+        const bool in_run = out.find("handled 3") != std::string::npos || out.find("Error: Out of Memory") != std::string::npos;
+        EXPECT_TRUE(in_run || out.find("Out of Memory") != std::string::npos) << "allocation " << n << "\n" << out;
+        if (in_run) ++run_failures;
+    }
+    EXPECT_EQ(unchanged_in_a_row, 50) << "the program's allocations never ran out";
+    EXPECT_GT(run_failures, 20);
+}
+
+}  // namespace
