@@ -447,13 +447,17 @@ int32_t run_loop() {
     int32_t countdown = kPollBatch;
     bool outside_news = true;  // a command, an input or the printer ran, or the virtual PC was polled
     bool graphics = curmode >= 3;
+    // Fetching the end byte's position ends the run without executing it.
+    const uint32_t last = static_cast<uint32_t>(len) - 1u;
     while (status == 0) {
         // A Td error latched by a command is taken by the poll after it.
-        const uint8_t op = code[pc++];
-        if (pc >= len) {
+        // The test is unsigned, so a position outside the buffer (one that a
+        // program poking its own p-code spoilt) ends the run the same way.
+        if (static_cast<uint32_t>(pc) >= last) {
             status = 2;
             break;
         }
+        const uint8_t op = code[pc++];
         switch (op) {
             case op_end: status = 2; break;
             case op_line:

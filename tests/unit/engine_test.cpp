@@ -678,6 +678,31 @@ TEST(FileChannels, LongLinesAreReadIn255CharacterParts) {
     free_input_result();
 }
 
+// A program that pokes its own p-code can leave a remembered scan that no
+// longer fits the code: the engine still never fetches outside the buffer.
+TEST_F(EngineTest, PokingThePcodeNeverSendsTheFetchOutsideTheBuffer) {
+    // top: If A=1 (false: the scan past its branch is remembered)
+    //      Poke the test 'e' '1' '3' into 'z' 'z' 'w', so the If's position
+    //      now holds an Else, and Goto top.
+    std::string code = "L1z{top}If0v000zFf0n1z{e}e13{p}qQ";
+    const char* marks[] = {"a0", "a1", "a2"};
+    const char* values[] = {"122", "122", "119"};
+    for (int k = 0; k < 3; ++k)
+        code += std::string("f0n{") + marks[k] + "}0000000000zp0f0n" + values[k] + "zp1c61z";
+    code += "G0z";
+    assemble(code);
+    ASSERT_LT(pcode_len + 20, pcode_size) << "the buffer must not move when the run pads it";
+    const uint32_t base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pcode_buf));
+    for (int k = 0; k < 3; ++k) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%010u", base + static_cast<uint32_t>(at.at("e") + k));
+        std::memcpy(pcode_buf + at.at(marks[k]), digits, 10);
+    }
+    add_label(0, "top");
+    run();
+    EXPECT_EQ(status, 2);
+}
+
 }  // namespace
 
 namespace {
