@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -549,6 +551,113 @@ TEST_F(ScreenBankTest, TheDisplayHookSeesEveryBlockChange) {
     bank_block_hook = nullptr;
     for (int32_t n : {1, 2, 3}) EXPECT_NE(std::find(seen.begin(), seen.end(), n), seen.end()) << n;
     EXPECT_GE(seen.size(), 8u);
+}
+
+// Random sequences of bank commands with hostile numbers and lengths, some
+// of them with an allocation failing, must keep the table sound after every
+// command: a reserved bank's block holds its length and the spare byte, an
+// unreserved bank has length 0, no block or name belongs to two banks, a
+// selected screen bank holds a whole screen, and nothing leaks.
+TEST_F(ScreenBankTest, RandomCommandSequencesKeepTheTableSound) {
+    std::mt19937 rng(20240607);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto bank = [&] { return pick(-1, 26); };
+    auto length = [&]() -> int32_t {
+        int r = pick(0, 99);
+        if (r < 3) return -1;
+        if (r < 5) return INT32_MAX;
+        if (r < 8) return 5 + 4 * 3;  // just big enough for a 4 x 3 screen
+        return pick(0, 40);
+    };
+    auto check_table = [&](int step) {
+        std::set<const void*> owned;
+        for (int32_t n = 1; n <= 24; ++n) {
+            uint8_t* block = mem_bank[n - 1];
+            if (!block) {
+                ASSERT_EQ(mem_bsize[n - 1], 0) << "step " << step << " bank " << n;
+            } else {
+                ASSERT_GE(mem_bsize[n - 1], 0) << "step " << step << " bank " << n;
+                uint32_t addr = arena_addr(block);
+                ASSERT_TRUE(arena_find_block(addr, static_cast<uint32_t>(mem_bsize[n - 1]) + 1, nullptr, nullptr))
+                    << "step " << step << " bank " << n;
+                ASSERT_TRUE(owned.insert(block).second) << "step " << step << " bank " << n;
+            }
+            if (mem_bank_name[n - 1]) {
+                ASSERT_TRUE(owned.insert(mem_bank_name[n - 1]).second) << "step " << step;
+            }
+        }
+        for (int32_t sel : {cur_screen, cur_vis_screen}) {
+            if (sel == 0) continue;
+            ASSERT_TRUE(bank_holds_screen(mem_bank[sel - 1], mem_bsize[sel - 1])) << "step " << step;
+        }
+        if (cur_screen == 0) {
+            ASSERT_EQ(cur_winresx, g_winresx) << "step " << step;
+            ASSERT_EQ(cur_winresy, g_winresy) << "step " << step;
+        } else {
+            ASSERT_EQ(cur_winresx, load_le16(mem_bank[cur_screen - 1] + 1)) << "step " << step;
+            ASSERT_EQ(cur_winresy, load_le16(mem_bank[cur_screen - 1] + 3)) << "step " << step;
+        }
+    };
+    for (int step = 0; step < 20000; ++step) {
+        // Integer-only commands may meet a failing allocation.
+        if (pick(0, 19) == 0) qel_alloc_fail_after(pick(1, 2));
+        switch (pick(0, 15)) {
+            case 0: call(cReserve, {bank(), length()}); break;
+            case 1: call(cErase, {bank()}); break;
+            case 2: if (pick(0, 9) == 0) call(cEraseAll, {}); break;
+            case 3: call(cBswap, {bank(), bank()}); break;
+            case 4: call(cBclear, {bank()}); break;
+            case 5: call(cBresize, {bank(), length()}); break;
+            case 6: call(cBjoin, {bank(), bank()}); break;
+            case 7: call(cBCopy, {bank(), bank()}); break;
+            case 8: call(cPack, {bank(), bank()}); break;
+            case 9: call(cUnPack, {bank(), bank()}); break;
+            case 10:
+                qel_alloc_fail_after(0);
+                call(cBrename, {bank(), pick(0, 1) ? "Name" : ""});
+                break;
+            case 11: call(cBank, {bank()}); break;
+            case 12: {
+                // Poke and Peek inside a reserved bank always work (behind
+                // a screen's header, which a program may change at will).
+                int32_t n = pick(1, 24);
+                if (mem_bank[n - 1] && mem_bsize[n - 1] > 5) {
+                    int32_t at = value_of(cStart, {n}) + pick(5, mem_bsize[n - 1] - 1);
+                    EXPECT_EQ(call(cPoke, {at, pick(0, 255)}), 0);
+                    EXPECT_EQ(call(cPeek, {at}), 0);
+                }
+                break;
+            }
+            case 13: {
+                // Make a bank a 4 x 3 screen and select it.
+                int32_t n = pick(1, 24);
+                if (mem_bank[n - 1] && mem_bsize[n - 1] >= 17) {
+                    mem_bank[n - 1][0] = 23;
+                    store_le16(mem_bank[n - 1] + 1, 4);
+                    store_le16(mem_bank[n - 1] + 3, 3);
+                    cur_screen = n;
+                    cur_vis_screen = pick(0, 1) ? n : cur_vis_screen;
+                    cur_winresx = 4;
+                    cur_winresy = 3;
+                }
+                break;
+            }
+            default: {
+                // Pack and UnPack restore the bytes exactly.
+                int32_t n = pick(1, 22);
+                if (!mem_bank[n - 1]) break;
+                std::vector<uint8_t> before = bytes_of(n);
+                if (call(cPack, {n, n + 1}) == 0 && call(cUnPack, {n + 1, n + 2}) == 0) {
+                    EXPECT_EQ(bytes_of(n + 2), before) << "step " << step;
+                }
+                break;
+            }
+        }
+        qel_alloc_fail_after(0);
+        release_ret_str();
+        check_table(step);
+        if (testing::Test::HasFatalFailure()) return;
+    }
 }
 
 }  // namespace
