@@ -115,7 +115,15 @@ static inline float qel_fdiv(float a, float b) { return a / b; }
 static inline double qel_ddiv(double a, double b) { return a / b; }
 #define qel_div(a, b) \
     _Generic((a) + (b), float: qel_fdiv, double: qel_ddiv, long double: qel_ddiv, default: qel_idiv)((a), (b))
-#define qel_mod(a, b) qel_imod((long)(a), (long)(b))
+/* A real operand of a remainder takes its integer part; one outside the
+   32-bit range (or not a number) gives -2147483648, never undefined
+   behaviour. */
+static inline long qel_ftol(double v) {
+    return v > -2147483649.0 && v < 2147483648.0 ? (long)v : -2147483647L - 1;
+}
+static inline long qel_ltol(long v) { return v; }
+#define qel_tol(v) _Generic((v), float: qel_ftol, double: qel_ftol, long double: qel_ftol, default: qel_ltol)(v)
+#define qel_mod(a, b) qel_imod(qel_tol(a), qel_tol(b))
 
 /* Command entry points, generated from the command table (the test of this
    header compares this block with the table). */
