@@ -227,14 +227,17 @@ bool plain_for_command(char c) {
 }
 
 // Writes MAKEIT.BAT with the build line for the source; names with blanks
-// or other special characters are quoted, and a name that cannot be quoted
-// safely is refused.
+// or other special characters are quoted, a name that cannot be quoted
+// safely (a quote, or what a DOS or Unix shell expands even inside quotes)
+// is refused, and a name starting with '-' is given as ./ so that the
+// compiler never takes it for an option.
 void write_bat(const std::string& src) {
     std::string base = base_name(src);
+    if (!base.empty() && base[0] == '-') base = "./" + base;
     bool quote = false;
     for (char c : base) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '%' || u < 32 || u == 127) {
+        if (c == '"' || c == '%' || c == '$' || c == '`' || u < 32 || u == 127) {
             std::fprintf(S.out, "Could not create BAT file\n");
             return;
         }
