@@ -71,6 +71,22 @@ TEST_F(PackTest, TheFirstCodesFollowTheCompleteTree) {
     EXPECT_EQ(mem_bank[1][4], 0x40);  // symbol 1: left x6, right, left
 }
 
+// A text whose repeats splay the tree many times packs to exactly these
+// bytes, worked out from the format's rules apart from this coder (the
+// first code, 'a', is left, right, right, left, left, left, right, left:
+// 46h), so a packer
+// whose splaying strays from the format is caught even when it still
+// round-trips with its own unpacker.
+TEST_F(PackTest, RepeatedTextPacksToTheFormatsExactBytes) {
+    const char* text = "abracadabra abracadabra";
+    fill_bank(1, std::vector<uint8_t>(text, text + std::strlen(text)));
+    ASSERT_EQ(call(cPack, {1, 2}), 0);
+    EXPECT_EQ(bytes_of(2), (std::vector<uint8_t>{0x51, 0x70, 0x61, 0x6b, 0x46, 0xbd, 0xf9, 0x3f, 0x80, 0xd8,
+                                                  0x48, 0x29, 0x14, 0x25, 0x55, 0x58, 0x64, 0xe4, 0x02, 0x01}));
+    ASSERT_EQ(call(cUnPack, {2, 3}), 0);
+    EXPECT_EQ(bytes_of(3), bytes_of(1));
+}
+
 TEST(PackTree, EightBitCodesAtFirstAndRepeatsShortenTheirCode) {
     PackTree t;
     pack_init_tree(t);
