@@ -5,20 +5,20 @@
 #include <cstring>
 #include <utility>
 
-#include "alloc.h"
-#include "banks.h"
+#include "runtime/core/alloc.h"
+#include "runtime/core/banks.h"
 #include "dispatch.h"
-#include "dos_services.h"
+#include "runtime/core/dos_services.h"
 #include "driver.h"
-#include "files.h"
+#include "runtime/core/files.h"
 #include "platform/arena.h"
 #include "platform/dos_file.h"
 #include "run_hooks.h"
-#include "run_status.h"
+#include "runtime/core/status.h"
 #include "runtime/modes.h"
-#include "runtime_stubs.h"
-#include "screen_file.h"
-#include "screen_select.h"
+#include "runtime/runtime_stubs.h"
+#include "runtime/screen_io.h"
+#include "runtime/core/screen_select.h"
 
 namespace {
 
@@ -371,14 +371,14 @@ int body_bsave(int32_t number) {
 // 13 when it is not open; the channel becomes the current one.
 int check_channel() {
     if (!file_file(arg_int[0])) return kOutOfRange;
-    if (!cur_file->file) return kFileNotOpen;
+    if (!cur_channel->file) return kFileNotOpen;
     return kOk;
 }
 
 // ReadHiLoWord: a big-endian word count from a file, doubled into bytes.
 int body_readhiloword(int32_t) {
     if (int s = check_channel()) return s;
-    ret_int = read_hilo_word(cur_file->file);
+    ret_int = read_hilo_word(cur_channel->file);
     return kOk;
 }
 
@@ -387,7 +387,7 @@ int body_readhiloword(int32_t) {
 int body_writehiloword(int32_t) {
     if (int s = check_channel()) return s;
     uint16_t value = static_cast<uint16_t>(static_cast<uint32_t>(arg_int[1]));
-    return write_hilo_word(cur_file->file, value) ? kOk : kFileIoError;
+    return write_hilo_word(cur_channel->file, value) ? kOk : kFileIoError;
 }
 
 // LoByte: the value's low byte.

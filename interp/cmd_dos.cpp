@@ -8,15 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "alloc.h"
+#include "runtime/core/alloc.h"
 #include "dispatch.h"
-#include "dos_services.h"
-#include "files.h"
+#include "runtime/core/dos_services.h"
+#include "runtime/core/wait_loop.h"
+#include "runtime/core/files.h"
 #include "platform/dos_file.h"
 #include "platform/dos_services.h"
 #include "platform/dpmi.h"
 #include "platform/port_bus.h"
-#include "run_status.h"
+#include "runtime/core/status.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ int32_t offset_to_int32(long v) {
 }
 
 // Find channel n and check that it has an open file: 0, 12 or 13. On 0 the
-// channel is `cur_file`.
+// channel is `cur_channel`.
 int open_channel(int32_t n) {
     if (!file_file(n)) return kOutOfRange;
-    if (!cur_file->file) return kFileNotOpen;
+    if (!cur_channel->file) return kFileNotOpen;
     return 0;
 }
 
@@ -50,7 +51,7 @@ int open_channel(int32_t n) {
 // directory does not open, as on DOS.
 int open_on_channel(int32_t n, int32_t mode, const char* name) {
     if (!file_file(n)) return kOutOfRange;
-    if (cur_file->file) return kFileAlreadyOpen;
+    if (cur_channel->file) return kFileAlreadyOpen;
     FILE* f = nullptr;
     if (mode == 2) {
         f = open_dos_file(name, "ab+");
@@ -61,7 +62,7 @@ int open_on_channel(int32_t n, int32_t mode, const char* name) {
         if (!f) f = open_dos_file(name, "rb");
     }
     if (!f) return kCannotOpenFile;
-    cur_file->file = f;
+    cur_channel->file = f;
     return 0;
 }
 
@@ -80,15 +81,15 @@ int s_open_in_out(int32_t number) {
 // Close #channel: closes the file and frees the channel.
 int s_close(int32_t) {
     if (int st = open_channel(arg_int[0])) return st;
-    std::fclose(cur_file->file);
-    cur_file->file = nullptr;
+    std::fclose(cur_channel->file);
+    cur_channel->file = nullptr;
     return 0;
 }
 
 // Lof(channel): the file's length; the position is kept.
 int s_lof(int32_t) {
     if (int st = open_channel(arg_int[0])) return st;
-    FILE* f = cur_file->file;
+    FILE* f = cur_channel->file;
     long pos = std::ftell(f);
     std::fseek(f, 0, SEEK_END);
     long len = std::ftell(f);
@@ -100,7 +101,7 @@ int s_lof(int32_t) {
 // Loc(channel): the current position.
 int s_loc(int32_t) {
     if (int st = open_channel(arg_int[0])) return st;
-    ret_int = offset_to_int32(std::ftell(cur_file->file));
+    ret_int = offset_to_int32(std::ftell(cur_channel->file));
     return 0;
 }
 
@@ -115,7 +116,7 @@ int s_freefile(int32_t) {
 // Get(channel): the next byte, or -1 at the end of the file.
 int s_get(int32_t) {
     if (int st = open_channel(arg_int[0])) return st;
-    int c = std::fgetc(cur_file->file);
+    int c = std::fgetc(cur_channel->file);
     ret_int = c == EOF ? -1 : c;
     return 0;
 }
@@ -123,21 +124,21 @@ int s_get(int32_t) {
 // Put #channel, byte: writes the value's low byte.
 int s_put(int32_t) {
     if (int st = open_channel(arg_int[0])) return st;
-    if (std::fputc(arg_int[1] & 0xFF, cur_file->file) == EOF) return kFileIoError;
+    if (std::fputc(arg_int[1] & 0xFF, cur_channel->file) == EOF) return kFileIoError;
     return 0;
 }
 
 // Eof(channel): -1 once a read has met the end of the file, else 0.
 int s_eof(int32_t) {
     if (int st = open_channel(arg_int[0])) return st;
-    ret_int = std::feof(cur_file->file) ? -1 : 0;
+    ret_int = std::feof(cur_channel->file) ? -1 : 0;
     return 0;
 }
 
 // SetLoc #channel, position: seeks from the start of the file.
 int s_setloc(int32_t) {
     if (int st = open_channel(arg_int[0])) return st;
-    if (std::fseek(cur_file->file, arg_int[1], SEEK_SET) != 0) return kSetLocFailed;
+    if (std::fseek(cur_channel->file, arg_int[1], SEEK_SET) != 0) return kSetLocFailed;
     return 0;
 }
 

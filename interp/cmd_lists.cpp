@@ -5,11 +5,11 @@
 #include <cstring>
 #include <utility>
 
-#include "alloc.h"
-#include "banks.h"
+#include "runtime/core/alloc.h"
+#include "runtime/core/banks.h"
 #include "dispatch.h"
 #include "run_hooks.h"
-#include "run_status.h"
+#include "runtime/core/status.h"
 
 namespace {
 

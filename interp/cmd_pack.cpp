@@ -1,12 +1,12 @@
 // Pack and UnPack: compress one bank's bytes into another with the "Qpak"
 // coder and restore them. UnPack refuses data that is not packed or whose
 // codes are cut short, leaving the destination as it was.
-#include "alloc.h"
-#include "banks.h"
+#include "runtime/core/alloc.h"
+#include "runtime/core/banks.h"
 #include "dispatch.h"
 #include "driver.h"
-#include "qpak.h"
-#include "run_status.h"
+#include "runtime/core/qpak.h"
+#include "runtime/core/status.h"
 
 namespace {
 

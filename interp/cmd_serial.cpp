@@ -9,7 +9,7 @@
 #include "platform/port_bus.h"
 #include "platform/uart.h"
 #include "run_hooks.h"
-#include "run_status.h"
+#include "runtime/core/status.h"
 
 int32_t serial_open = 0;
 uint16_t serial_base = 0x3F8;

@@ -9,15 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "alloc.h"
+#include "runtime/core/alloc.h"
 #include "ctables.h"
 #include "dispatch.h"
 #include "driver.h"
 #include "engine.h"
 #include "pcode.h"
 #include "platform/arena.h"
-#include "run_status.h"
-#include "strings_util.h"
+#include "runtime/core/status.h"
+#include "runtime/core/strings_util.h"
 
 namespace {
 

@@ -4,16 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../platform/conio.h"
-#include "../platform/extender.h"
-#include "../platform/vpc.h"
+#include "platform/conio.h"
+#include "platform/extender.h"
+#include "platform/vpc.h"
 #include "console.h"
 #include "engine.h"
 #include "engine_internal.h"
-#include "files.h"
+#include "runtime/core/files.h"
 #include "pcode.h"
 #include "runtime/modes.h"
-#include "runtime_stubs.h"
+#include "runtime/poll.h"
+#include "runtime/runtime_stubs.h"
 
 namespace {
 
@@ -35,25 +36,8 @@ int bios_read_key() { return getch(); }
 // Wait for a key, running the graphics ticks meanwhile; -1 when a break ends the wait.
 int wait_key() {
     for (;;) {
-        if (breakon) {
-            if (keyboard_installed) {
-                if (ctrl_break) {
-                    ctrl_break = 0;
-                    hadctrlbreak = 1;
-                    return -1;
-                }
-            } else if (extender_take_ctrl_break()) {
-                hadctrlbreak = 1;
-                return -1;
-            }
-        }
-        if (curmode >= 3) {
-            if (autoupdate) {
-                if (mouseavail && mousevis) s_MouseMoved();
-                check_auto_update();
-            }
-            if (our_little_cycle > 0) check_cycle_update();
-        }
+        if (take_ctrl_break()) return -1;
+        runtime_poll_tick();
         if (keyboard_installed) {
             if (keypressed()) return readkey() & 0xFF;
         } else if (bios_key_waiting()) {
@@ -205,9 +189,9 @@ int input_op(uint8_t source, uint8_t type, uint8_t scope, int32_t slot) {
     fixed_mode = type == '2';
     int status = 0;
     if (source == '1') {
-        if (!cur_file || !cur_file->file)
+        if (!cur_channel || !cur_channel->file)
             status = 13;
-        else if (file_input(cur_file->file, text, fixed_mode))
+        else if (file_input(cur_channel->file, text, fixed_mode))
             status = 3;
     } else if (keyboard_input(text, fixed_mode)) {
         status = 3;

@@ -1,19 +1,21 @@
 // Console output: the print opcode for the text screen, the graphics screen,
 // the printer and the file channels; fixed-point numbers as text; the
-// graphics-mode text printer; the mouse-moved test; the run-time defaults
+// graphics-mode text printer; the run-time defaults
 // that every run start applies; and the graphics-mode ticks of the poll.
 #include <cstdio>
 #include <cstring>
 
-#include "../platform/conio.h"
-#include "../platform/dos_stdio.h"
+#include "platform/conio.h"
+#include "platform/dos_stdio.h"
 #include "console.h"
 #include "engine.h"
 #include "engine_internal.h"
-#include "files.h"
+#include "runtime/core/files.h"
 #include "pcode.h"
 #include "runtime/modes.h"
-#include "runtime_stubs.h"
+#include "runtime/core/printer.h"
+#include "runtime/poll.h"
+#include "runtime/runtime_stubs.h"
 
 // Write text at the text cursor in the text colours.
 void console_write(const char* text, size_t len) {
@@ -80,39 +82,12 @@ void g_printchar(int32_t ch) {
     g_printstr(text);
 }
 
-// Send a text to the printer, testing its status before and after each character.
-int s_lprint_s(const char* text) {
-    if (!text) return 0;
-    for (const char* p = text; *p; ++p) {
-        int32_t st = print_er(1, 0);
-        if (st & 32) return 71;
-        if (st & (1 | 8)) return 72;
-        st = print_er(2, static_cast<uint8_t>(*p));
-        if (st & 32) return 71;
-        if (st & (1 | 8)) return 72;
-    }
-    return 0;
-}
-
-// Remember a changed mouse position and mark the screen changed; 1 when it moved.
-int32_t s_MouseMoved() {
-    static int32_t last_x = -1, last_y = -1;
-    int32_t x = 0, y = 0;
-    read_mouse_position(&x, &y);
-    if (x == last_x && y == last_y) return 0;
-    last_x = x;
-    last_y = y;
-    screen_dirty = 1;
-    if (update_count < 2400) update_count = 2400;
-    return 1;
-}
-
 namespace {
 
 // Write a text to the selected file channel; 13 when it is not open, 14 when the write fails.
 int file_write(const char* text, size_t len) {
-    if (!cur_file || !cur_file->file) return 13;
-    if (len && std::fwrite(text, 1, len, cur_file->file) != len) return 14;
+    if (!cur_channel || !cur_channel->file) return 13;
+    if (len && std::fwrite(text, 1, len, cur_channel->file) != len) return 14;
     return 0;
 }
 
@@ -120,7 +95,7 @@ int file_write(const char* text, size_t len) {
 int print_text(bool to_file, bool to_printer, const char* text) {
     const size_t len = std::strlen(text);
     if (to_file) return file_write(text, len);
-    if (to_printer) return s_lprint_s(text);
+    if (to_printer) return lprint_text(text);
     if (curmode >= 3) {
         g_printstr(text);
         return 0;
@@ -157,7 +132,7 @@ int print_op(uint8_t dest, uint8_t item) {
             if (to_file) {
                 status = file_write("\n", 1);
             } else if (to_printer) {
-                status = s_lprint_s("\n");
+                status = lprint_text("\n");
             } else if (curmode >= 3) {
                 g_cursx = g_winx;
                 g_cursy += g_charh;
@@ -228,5 +203,5 @@ void graphics_poll() {
         updatescreen();
     }
     if (our_little_cycle > 0) check_cycle_update();
-    if (autoupdate && mouseavail && mousevis) s_MouseMoved();
+    if (autoupdate && mouseavail && mousevis) mouse_moved();
 }

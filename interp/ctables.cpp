@@ -9,13 +9,13 @@
 
 #include <cstring>
 
-#include "alloc.h"
+#include "runtime/core/alloc.h"
 #include "compiler.h"
 #include "compiler_internal.h"
-#include "counted_list.h"
+#include "runtime/core/counted_list.h"
 #include "driver.h"
 #include "pcode.h"
-#include "tables.h"
+#include "runtime/core/tables.h"
 
 Procedure* procedures = nullptr;
 Procedure* current_proc = nullptr;

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "alloc.h"
+#include "runtime/core/alloc.h"
 #include "runtime/modes.h"
-#include "tables.h"
+#include "runtime/core/tables.h"
 
 int32_t arg_int[kArgSlots];
 char* arg_str[kArgSlots];

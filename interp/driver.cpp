@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "../platform/dos_file.h"
-#include "../platform/dos_stdio.h"
-#include "../platform/extender.h"
-#include "alloc.h"
+#include "platform/dos_file.h"
+#include "platform/dos_stdio.h"
+#include "platform/extender.h"
+#include "runtime/core/alloc.h"
 #include "compiler.h"
 #include "pcode.h"
 #include "report.h"

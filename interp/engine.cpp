@@ -6,24 +6,24 @@
 #include <cmath>
 #include <cstring>
 
-#include "../platform/arena.h"
-#include "../platform/clock.h"
-#include "../platform/dpmi.h"
-#include "../platform/vpc.h"
-#include "../platform/extender.h"
-#include "alloc.h"
+#include "platform/arena.h"
+#include "platform/clock.h"
+#include "platform/dpmi.h"
+#include "platform/vpc.h"
+#include "platform/extender.h"
+#include "runtime/core/alloc.h"
 #include "driver.h"
 #include "engine.h"
 #include "engine_internal.h"
-#include "files.h"
+#include "runtime/core/files.h"
 #include "pcode.h"
 #include "report.h"
 #include "run_hooks.h"
 #include "runtime/modes.h"
-#include "runtime_stubs.h"
+#include "runtime/core/wait_loop.h"
+#include "runtime/poll.h"
+#include "runtime/runtime_stubs.h"
 
-uint8_t breakon = 1;
-uint8_t hadctrlbreak = 0;
 bool printer_on = false;
 int32_t previous_mode = 1;
 float sin_table[720];
@@ -373,20 +373,6 @@ void swallow_break_key() {
     r = DpmiRegs{};
     r.set_ah(0x00);
     dpmi_simulate_real_mode_interrupt(0x16, &r);
-}
-
-// Move a Ctrl+Break recorded by the own keyboard handler or by the DOS
-// extender into the pending break, while break checking is on.
-void take_break_flags() {
-    if (!breakon) return;
-    if (keyboard_installed) {
-        if (ctrl_break) {
-            hadctrlbreak = 1;
-            ctrl_break = 0;
-        }
-    } else if (extender_take_ctrl_break()) {
-        hadctrlbreak = 1;
-    }
 }
 
 // The rare part of the poll: breaks, memory, Td errors, division by zero and
@@ -1018,7 +1004,7 @@ int32_t run_loop() {
                 // zero bytes after it, which end every operand read and
                 // forward scan inside the block, are put back.
                 std::memset(pcode_buf + len, 0, kPcodePadding);
-                take_break_flags();
+                take_ctrl_break();
                 graphics = curmode >= 3;
             }
             if (status | hadctrlbreak | update_out_mem | td_error.set | div_zero_flag | str_out_of_mem)
@@ -1115,13 +1101,11 @@ int32_t set_up() {
     }
     set_run_sysvars();
     extender_take_ctrl_break();
+    wait_tick_hook = runtime_poll_tick;
     run_time_defaults(true, true);
     previous_mode = curmode;
 
-    sample_h = static_cast<sb_sample**>(qcalloc(static_cast<size_t>(total_sam > 0 ? total_sam : 0) + 1, sizeof(sb_sample*)));
-    sample_freq = static_cast<int32_t*>(qcalloc(static_cast<size_t>(total_sam > 0 ? total_sam : 0) + 1, sizeof(int32_t)));
-    mod_h = static_cast<sb_mod_file**>(qcalloc(static_cast<size_t>(total_mod > 0 ? total_mod : 0) + 1, sizeof(sb_mod_file*)));
-    if (!sample_h || !sample_freq || !mod_h) return 3;
+    if (alloc_sound_slots(total_sam, total_mod)) return 3;
     if (alloc_sprite_slots(total_sprites + 1)) return 3;
 
     if (!td_error.set && td_alloc_tables(total_object, total_anim)) td_latch_error(-2, "TdInitMem");

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "runtime/core/break_state.h"
+
 // ---- Accumulators and number mode -------------------------------------------
 
 // The accumulator: an integer in integer mode, a real scaled by `fixed_scale`
@@ -38,9 +40,6 @@ extern char* strvar_block;
 
 // ---- Run-time switches ------------------------------------------------------
 
-// Ctrl+Break checking (the Break command changes it) and a break that is pending.
-extern uint8_t breakon;
-extern uint8_t hadctrlbreak;
 // Lprint: while set, every screen print goes to the printer.
 extern bool printer_on;
 // The mode the previous run (or the start of this one) left.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "alloc.h"
+#include "runtime/core/alloc.h"
 #include "ctables.h"
 #include "dispatch.h"
 #include "engine.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "../platform/arena.h"
-#include "alloc.h"
-#include "counted_list.h"
+#include "platform/arena.h"
+#include "runtime/core/alloc.h"
+#include "runtime/core/counted_list.h"
 #include "engine.h"
 #include "engine_internal.h"
 #include "pcode.h"

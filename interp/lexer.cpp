@@ -11,7 +11,7 @@
 #include "ctables.h"
 #include "driver.h"
 #include "pcode.h"
-#include "tables.h"
+#include "runtime/core/tables.h"
 
 char word_buf[kWordMax + 1];
 int32_t cur_id = 0;

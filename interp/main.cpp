@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "../platform/dos_file.h"
-#include "../platform/dos_stdio.h"
-#include "../platform/extender.h"
-#include "alloc.h"
+#include "platform/dos_file.h"
+#include "platform/dos_stdio.h"
+#include "platform/extender.h"
+#include "runtime/core/alloc.h"
 #include "driver.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "alloc.h"
+#include "runtime/core/alloc.h"
 
 uint8_t* pcode_buf = nullptr;
 int32_t pcode_len = 0;

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "alloc.h"
+#include "runtime/core/alloc.h"
 #include "compiler.h"
 #include "compiler_internal.h"
-#include "counted_list.h"
+#include "runtime/core/counted_list.h"
 #include "ctables.h"
 #include "driver.h"
-#include "tables.h"
+#include "runtime/core/tables.h"
 
 namespace {
 

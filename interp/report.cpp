@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../platform/dos_stdio.h"
-#include "tables.h"
+#include "platform/dos_stdio.h"
+#include "runtime/core/tables.h"
 
 const char* const compile_error_text[kCompileErrorCount] = {
     /*  1 */ "Syntax Error",

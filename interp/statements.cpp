@@ -12,7 +12,7 @@
 #include "ctables.h"
 #include "driver.h"
 #include "pcode.h"
-#include "tables.h"
+#include "runtime/core/tables.h"
 
 namespace {
 

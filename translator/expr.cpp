@@ -7,7 +7,7 @@
 #include <cctype>
 #include <vector>
 
-#include "interp/tables.h"
+#include "runtime/core/tables.h"
 #include "translator/qel2c.h"
 
 namespace qel2c {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "interp/tables.h"
+#include "runtime/core/tables.h"
 #include "translator/qel2c.h"
 
 namespace qel2c {

@@ -8,7 +8,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "interp/tables.h"
+#include "runtime/core/tables.h"
 #include "translator/qel2c.h"
 
 namespace qel2c {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "interp/tables.h"
+#include "runtime/core/tables.h"
 #include "translator/qel2c.h"
 
 namespace qel2c {

@@ -6,7 +6,7 @@
 #include <vector>
 #include <strings.h>
 
-#include "interp/tables.h"
+#include "runtime/core/tables.h"
 #include "translator/qel2c.h"
 
 namespace qel2c {

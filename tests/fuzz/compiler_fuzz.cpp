@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "interp/alloc.h"
+#include "runtime/core/alloc.h"
 #include "interp/driver.h"
 
 namespace {

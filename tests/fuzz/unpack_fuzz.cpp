@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interp/alloc.h"
-#include "interp/qpak.h"
+#include "runtime/core/alloc.h"
+#include "runtime/core/qpak.h"
 
 // One input: the bank's bytes, with "Qpak" put in front half of the time so
 // the decoder itself is reached most of the time. The bank is copied into a

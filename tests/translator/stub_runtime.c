@@ -13,7 +13,7 @@
 
 int end_error = 1;
 long data_pointer = 0;
-int cur_file = 0;
+int cur_channel = 0;
 char ret_str[256];
 char tmp_str[10][256];
 long i_ERR_NO, i_ERR_LN, i_MAXBANK, i_PCODEBASE, i_VAR_BASE, i_PARAM;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "interp/tables.h"
+#include "runtime/core/tables.h"
 #include "translator/qel2c.h"
 
 namespace qel2c {

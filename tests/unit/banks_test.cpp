@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "cmd_fixture.h"
-#include "interp/banks.h"
-#include "interp/files.h"
-#include "interp/runtime_stubs.h"
-#include "interp/screen_file.h"
-#include "interp/screen_select.h"
+#include "runtime/core/banks.h"
+#include "runtime/core/files.h"
+#include "runtime/runtime_stubs.h"
+#include "runtime/screen_io.h"
+#include "runtime/core/screen_select.h"
 #include "platform/arena.h"
 
 namespace {
@@ -378,12 +378,12 @@ TEST_F(BankFileTest, HiLoWordsThroughFileChannels) {
     EXPECT_EQ(call(cReadHiLoWord, {3}), 13);
     EXPECT_EQ(call(cWriteHiLoWord, {3, 2}), 13);
     ASSERT_EQ(file_file(3), 1);
-    cur_file->file = std::fopen(dir.file("words.bin").c_str(), "wb+");
-    ASSERT_NE(cur_file->file, nullptr);
+    cur_channel->file = std::fopen(dir.file("words.bin").c_str(), "wb+");
+    ASSERT_NE(cur_channel->file, nullptr);
     ASSERT_EQ(call(cWriteHiLoWord, {3, 0x2468}), 0);
     ASSERT_EQ(call(cWriteHiLoWord, {3, 0x10003}), 0);  // 16 bits: 3, halved 1
     ASSERT_EQ(file_file(3), 1);
-    std::rewind(cur_file->file);
+    std::rewind(cur_channel->file);
     EXPECT_EQ(value_of(cReadHiLoWord, {3}), 0x2468);
     EXPECT_EQ(value_of(cReadHiLoWord, {3}), 2);
     free_close_files();

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "commands_call.h"
-#include "interp/alloc.h"
-#include "interp/banks.h"
+#include "runtime/core/alloc.h"
+#include "runtime/core/banks.h"
 #include "interp/dispatch.h"
 #include "interp/driver.h"
 #include "interp/run_hooks.h"

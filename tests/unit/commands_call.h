@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "interp/alloc.h"
+#include "runtime/core/alloc.h"
 #include "interp/dispatch.h"
 
 namespace cmdtest {

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "commands_call.h"
-#include "interp/dos_services.h"
+#include "runtime/core/dos_services.h"
+#include "runtime/core/wait_loop.h"
 #include "interp/engine.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "commands_call.h"
-#include "interp/dos_services.h"
-#include "interp/files.h"
+#include "runtime/core/dos_services.h"
+#include "runtime/core/files.h"
 
 using cmdtest::call;
 using cmdtest::ret_text;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands_call.h"
-#include "interp/dos_services.h"
+#include "runtime/core/dos_services.h"
 #include "platform/arena.h"
 #include "platform/dpmi.h"
 #include "platform/port_bus.h"

@@ -9,7 +9,7 @@
 #include "commands_call.h"
 #include "interp/driver.h"
 #include "interp/pcode.h"
-#include "interp/strings_util.h"
+#include "runtime/core/strings_util.h"
 
 using cmdtest::call;
 using cmdtest::CommandTest;

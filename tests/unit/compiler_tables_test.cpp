@@ -5,7 +5,7 @@
 
 #include "compiler_test_util.h"
 #include "interp/compiler_internal.h"
-#include "interp/tables.h"
+#include "runtime/core/tables.h"
 
 using qel_test::compile_source;
 using qel_test::Compiled;

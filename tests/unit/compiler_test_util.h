@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "interp/alloc.h"
+#include "runtime/core/alloc.h"
 #include "interp/compiler.h"
 #include "interp/ctables.h"
 #include "interp/driver.h"

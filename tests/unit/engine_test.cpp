@@ -13,14 +13,14 @@
 #include <chrono>
 #include <thread>
 
-#include "interp/alloc.h"
+#include "runtime/core/alloc.h"
 #include "interp/console.h"
 #include "interp/ctables.h"
 #include "interp/engine.h"
 #include "interp/engine_internal.h"
-#include "interp/files.h"
+#include "runtime/core/files.h"
 #include "interp/pcode.h"
-#include "interp/runtime_stubs.h"
+#include "runtime/runtime_stubs.h"
 #include "platform/extender.h"
 #include "platform/printer.h"
 
@@ -606,8 +606,8 @@ TEST_F(EngineTest, UnknownChannelIs12AndClosedChannel13) {
 TEST(FileChannels, NumbersWrittenOnePerLineReadBack) {
     ASSERT_EQ(built_file_tree(), 0);
     ASSERT_EQ(file_file(3), 1);
-    cur_file->file = std::tmpfile();
-    ASSERT_NE(cur_file->file, nullptr);
+    cur_channel->file = std::tmpfile();
+    ASSERT_NE(cur_channel->file, nullptr);
     lnum = alloc_num_slots(4);
     lnum_size = 6;
     lstr = alloc_str_slots(2);
@@ -628,7 +628,7 @@ TEST(FileChannels, NumbersWrittenOnePerLineReadBack) {
     acc = 1250000;
     EXPECT_EQ(print_op('a', 'd'), 0);
     fixed_mode = false;
-    std::rewind(cur_file->file);
+    std::rewind(cur_channel->file);
     EXPECT_EQ(input_op('1', '0', '0', 0), 0);
     EXPECT_EQ(input_op('1', '0', '0', 1), 0);
     EXPECT_EQ(lnum[0], 12);
@@ -654,10 +654,10 @@ TEST(FileChannels, LongLinesAreReadIn255CharacterParts) {
     ASSERT_EQ(file_file(20), 1);
     EXPECT_EQ(file_file(21), 0);
     ASSERT_EQ(file_file(1), 1);
-    cur_file->file = std::tmpfile();
+    cur_channel->file = std::tmpfile();
     std::string line(300, 'q');
-    std::fputs((line + "\n12 34").c_str(), cur_file->file);
-    std::rewind(cur_file->file);
+    std::fputs((line + "\n12 34").c_str(), cur_channel->file);
+    std::rewind(cur_channel->file);
     lnum = alloc_num_slots(4);
     lnum_size = 6;
     lstr = alloc_str_slots(2);

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "interp/alloc.h"
+#include "runtime/core/alloc.h"
 #include "interp/pcode.h"
 #include "interp/report.h"
-#include "interp/tables.h"
+#include "runtime/core/tables.h"
 
 namespace {
 

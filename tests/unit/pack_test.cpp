@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cmd_fixture.h"
-#include "interp/banks.h"
-#include "interp/qpak.h"
+#include "runtime/core/banks.h"
+#include "runtime/core/qpak.h"
 
 namespace {
 

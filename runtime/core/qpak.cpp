@@ -2,13 +2,13 @@
 // codes into a growing output block and the bounded bit reader that decodes
 // them. The decoder stops at the end of its input: a stream cut short is
 // reported as damaged, never read past.
-#include "qpak.h"
+#include "runtime/core/qpak.h"
 
 #include <cstring>
 #include <memory>
 
-#include "alloc.h"
-#include "run_status.h"
+#include "runtime/core/alloc.h"
+#include "runtime/core/status.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // DOS services shared by the command bodies and the compiled runtime. They
 // reach DOS, the BIOS and the machine only through the PC stand-in.
-#include "dos_services.h"
+#include "runtime/core/dos_services.h"
 
 #include <sys/stat.h>
 

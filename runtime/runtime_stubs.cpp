@@ -2,13 +2,11 @@
 // built: display and compositor, mouse, palette cycling, sprite slots, sound
 // slots, the Td engine, the keyboard driver and the BIOS printer. Each keeps
 // its runtime name and does the least that keeps a text-mode run correct.
-#include "runtime_stubs.h"
+#include "runtime/runtime_stubs.h"
 
 #include <cstring>
 
-#include "../platform/dpmi.h"
-#include "alloc.h"
-#include "driver.h"
+#include "runtime/core/alloc.h"
 
 // ---- Display -----------------------------------------------------------------
 
@@ -161,10 +159,26 @@ void sb_free_sample(sb_sample*) {}
 void sb_free_mod_file(sb_mod_file*) {}
 void sb_uninstall_driver() {}
 
+namespace {
+int32_t sample_slot_count = 0;  // entries of sample_h in use
+int32_t mod_slot_count = 0;     // entries of mod_h in use
+}  // namespace
+
+int alloc_sound_slots(int32_t samples, int32_t mods) {
+    free_sample_slots();
+    free_mod_slots();
+    sample_slot_count = samples > 0 ? samples : 0;
+    mod_slot_count = mods > 0 ? mods : 0;
+    sample_h = static_cast<sb_sample**>(qcalloc(static_cast<size_t>(sample_slot_count) + 1, sizeof(sb_sample*)));
+    sample_freq = static_cast<int32_t*>(qcalloc(static_cast<size_t>(sample_slot_count) + 1, sizeof(int32_t)));
+    mod_h = static_cast<sb_mod_file**>(qcalloc(static_cast<size_t>(mod_slot_count) + 1, sizeof(sb_mod_file*)));
+    return sample_h && sample_freq && mod_h ? 0 : 1;
+}
+
 // Free every sample slot's sample and the sample and rate arrays.
 void free_sample_slots() {
     if (sample_h) {
-        for (int32_t i = 0; i < total_sam; ++i)
+        for (int32_t i = 0; i < sample_slot_count; ++i)
             if (sample_h[i]) sb_free_sample(sample_h[i]);
         qfree(sample_h);
         sample_h = nullptr;
@@ -176,7 +190,7 @@ void free_sample_slots() {
 // Free every MOD slot's module and the MOD array.
 void free_mod_slots() {
     if (mod_h) {
-        for (int32_t i = 0; i < total_mod; ++i)
+        for (int32_t i = 0; i < mod_slot_count; ++i)
             if (mod_h[i]) sb_free_mod_file(mod_h[i]);
         qfree(mod_h);
         mod_h = nullptr;
@@ -201,26 +215,9 @@ void td_shutdown() {}
 
 // ---- Keyboard driver ---------------------------------------------------------
 
-uint8_t keyboard_installed = 0;
-volatile uint8_t ctrl_break = 0;
 
 // The own handler's ring is empty while the handler is not installed.
 void clear_key() {}
 void remove_keyboard() { keyboard_installed = 0; }
 bool keypressed() { return false; }
 int32_t readkey() { return 0; }
-
-// ---- Printer -----------------------------------------------------------------
-
-uint8_t cur_printer_no = 0;
-
-// BIOS interrupt 17h on printer cur_printer_no: cmd 1 reads the status
-// (AH = 2), cmd 2 prints ch (AH = 0); the status byte returned in AH.
-int32_t print_er(int32_t cmd, int32_t ch) {
-    DpmiRegs r{};
-    r.set_ah(cmd == 1 ? 2 : 0);
-    r.set_al(static_cast<uint8_t>(ch));
-    r.set_dx(cur_printer_no);
-    dpmi_simulate_real_mode_interrupt(0x17, &r);
-    return r.ah();
-}

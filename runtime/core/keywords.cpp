@@ -1,5 +1,5 @@
 // Statement keywords, system variables, built-in defines and built-in macros.
-#include "tables.h"
+#include "runtime/core/tables.h"
 
 const char* const keywords[kKeywordCount + 1] = {
     "Print", "If", "EndIf", "Rem", "For", "Next", "Goto", "Gosub", "Return", "Pop",

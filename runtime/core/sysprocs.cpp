@@ -1,6 +1,6 @@
 // The command table, run-time message tables and name lookup. Each row of
 // `sysprocs` names, beside it, the file whose dispatcher body runs it.
-#include "tables.h"
+#include "runtime/core/tables.h"
 
 #include <strings.h>
 

@@ -1,7 +1,6 @@
 // DOS services shared by the interpreter's command bodies, the file
-// requester and the compiled runtime: whether a file exists, the timed wait
-// that keeps the screen and Ctrl+Break going, the drive-type table, and the
-// real-mode register block that SetReg, ReadReg and Int86 share.
+// requester and the compiled runtime: whether a file exists, the drive-type
+// table, and the real-mode register block that SetReg, ReadReg and Int86 share.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +44,3 @@ extern bool drive_types_built;
 // Probe every drive through the CD-ROM extension, DOS and the BIOS, fill
 // `drive_types` and mark it built.
 void get_drive_types();
-
-// The timed wait of Wait and Beep: `count` rounds of one millisecond that
-// keep the screen update, the mouse pointer and palette cycling going in
-// graphics modes. A Ctrl+Break (while break checking is on) sets
-// `hadctrlbreak` and ends the wait; returns the rounds done.
-int32_t wait_loop(int32_t count);

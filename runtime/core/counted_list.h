@@ -3,7 +3,7 @@
 // structures, file channels and the polygon point list.
 #pragma once
 
-#include "alloc.h"
+#include "runtime/core/alloc.h"
 
 // Free every record of the list at `head`, leaving the head empty: `release`
 // frees what one record owns, then the record itself goes.

@@ -1,10 +1,10 @@
 // The counted allocator over the arena, and the end-of-run counter report.
-#include "alloc.h"
+#include "runtime/core/alloc.h"
 
 #include <cstring>
 
-#include "../platform/arena.h"
-#include "../platform/dos_stdio.h"
+#include "platform/arena.h"
+#include "platform/dos_stdio.h"
 
 int32_t malfreecntr = 0;
 int32_t bmp_malfree = 0;

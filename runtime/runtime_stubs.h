@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "screen_select.h"
+#include "runtime/core/break_state.h"
+#include "runtime/core/screen_select.h"
 
 // ---- Display -----------------------------------------------------------------
 
@@ -88,6 +89,9 @@ extern int32_t samples_playing;  // count of playing samples
 void sb_free_sample(sb_sample* s);
 void sb_free_mod_file(sb_mod_file* m);
 void sb_uninstall_driver();
+// Allocate the sample slots with their rates and the MOD slots, all empty;
+// 0, or 1 when memory runs out.
+int alloc_sound_slots(int32_t samples, int32_t mods);
 // Free every sample slot's sample and the sample and rate arrays.
 void free_sample_slots();
 // Free every MOD slot's module and the MOD array.
@@ -104,8 +108,6 @@ void td_shutdown();
 
 // ---- Keyboard driver ---------------------------------------------------------
 
-extern uint8_t keyboard_installed;   // the own keyboard handler is installed
-extern volatile uint8_t ctrl_break;  // raised by the handler on Ctrl+Break
 // Empty the keyboard buffer.
 void clear_key();
 // Remove the own keyboard handler.
@@ -113,9 +115,3 @@ void remove_keyboard();
 // True when the handler's ring holds a key; readkey takes it (scan * 256 + char).
 bool keypressed();
 int32_t readkey();
-
-// ---- Printer -----------------------------------------------------------------
-
-extern uint8_t cur_printer_no;
-// BIOS printer service: cmd 1 reads the status, cmd 2 prints `ch`; the status byte.
-int32_t print_er(int32_t cmd, int32_t ch);

@@ -1,12 +1,12 @@
 // The 20 numbered file channels: a list of records built at run start, the
 // lookup that makes one current, and the release of them all at run end.
-#include "files.h"
+#include "runtime/core/files.h"
 
-#include "alloc.h"
-#include "counted_list.h"
+#include "runtime/core/alloc.h"
+#include "runtime/core/counted_list.h"
 
 FileChannel* file_channels = nullptr;
-FileChannel* cur_file = nullptr;
+FileChannel* cur_channel = nullptr;
 
 // Create the 20 closed channels, numbered 1 to 20 in list order.
 int built_file_tree() {
@@ -28,11 +28,11 @@ int built_file_tree() {
 int file_file(int32_t n) {
     for (FileChannel* c = file_channels; c; c = c->link) {
         if (c->number == n) {
-            cur_file = c;
+            cur_channel = c;
             return 1;
         }
     }
-    cur_file = nullptr;
+    cur_channel = nullptr;
     return 0;
 }
 
@@ -41,5 +41,5 @@ void free_close_files() {
     free_list(file_channels, [](FileChannel* c) {
         if (c->file) std::fclose(c->file);
     });
-    cur_file = nullptr;
+    cur_channel = nullptr;
 }

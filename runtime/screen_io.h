@@ -1,6 +1,5 @@
-// The screen file: the main screen buffer and the palette to and from a
-// file laid out as a screen bank (byte 23, width and height as 16-bit
-// little-endian values, the pixels row by row, the 768-byte palette).
+// The main screen to and from screen files: LoadScreen and SaveScreen
+// without a bank.
 #pragma once
 
 // Load a screen file onto the main screen and set its palette: 0; 21 when

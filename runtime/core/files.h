@@ -14,7 +14,7 @@ struct FileChannel {
 };
 
 extern FileChannel* file_channels;  // the table, built at run start
-extern FileChannel* cur_file;       // the channel found last
+extern FileChannel* cur_channel;       // the channel found last
 
 // Create the 20 closed channels; 0, or 1 when memory runs out.
 int built_file_tree();

@@ -1,6 +1,6 @@
 // The drawing and visible screen selection, kept beside the bank table so
 // that every program (interpreted or compiled) links one copy of it.
-#include "screen_select.h"
+#include "runtime/core/screen_select.h"
 
 int32_t cur_screen = 0;
 int32_t cur_vis_screen = 0;

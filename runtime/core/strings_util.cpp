@@ -1,7 +1,7 @@
 // String and number helpers shared by the command bodies and the compiled
 // runtime. Bytes are read as unsigned char and converted explicitly, so the
 // results do not depend on the host's `char` signedness.
-#include "strings_util.h"
+#include "runtime/core/strings_util.h"
 
 #include <cstring>
 

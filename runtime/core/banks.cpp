@@ -2,13 +2,13 @@
 // `malfreecntr`; every change of a bank's block passes through
 // bank_block_changed so that a bank selected as a screen never describes
 // more pixels than its block holds.
-#include "banks.h"
+#include "runtime/core/banks.h"
 
 #include <cstring>
 
-#include "alloc.h"
+#include "runtime/core/alloc.h"
 #include "platform/arena.h"
-#include "screen_select.h"
+#include "runtime/core/screen_select.h"
 
 uint8_t** mem_bank = nullptr;
 int32_t* mem_bsize = nullptr;
