@@ -21,13 +21,6 @@
 
 namespace {
 
-constexpr int kFileAlreadyOpen = 10;
-constexpr int kCannotOpenFile = 11;
-constexpr int kDirectoryError = 19;
-constexpr int kSetLocFailed = 20;
-constexpr int kFilenameExists = 22;
-constexpr int kFindFirstNotCalled = 24;
-
 // GetDir returns at most this many characters of the current directory.
 constexpr size_t kGetDirMax = 80;
 
@@ -75,7 +68,7 @@ int s_open(int32_t) {
 
 // OpenIn #channel, name (mode 0) and OpenOut #channel, name (mode 1).
 int s_open_in_out(int32_t number) {
-    return open_on_channel(arg_int[0], number == 250 ? 0 : 1, arg_text(1));
+    return open_on_channel(arg_int[0], number == kCmdOpenIn ? 0 : 1, arg_text(1));
 }
 
 // Close #channel: closes the file and frees the channel.
@@ -413,9 +406,9 @@ uint16_t port_arg() { return static_cast<uint16_t>(arg_int[0]); }
 // OutPortByte, OutPortWord, OutPortLong port, value: reach the virtual PC's bus.
 int s_outport(int32_t number) {
     uint32_t v = static_cast<uint32_t>(arg_int[1]);
-    if (number == 282)
+    if (number == kCmdOutPortByte)
         outportb(port_arg(), static_cast<uint8_t>(v));
-    else if (number == 283)
+    else if (number == kCmdOutPortWord)
         outportw(port_arg(), static_cast<uint16_t>(v));
     else
         outportl(port_arg(), v);
@@ -424,9 +417,9 @@ int s_outport(int32_t number) {
 
 // InPortByte, InPortWord, InPortLong(port): read the virtual PC's bus.
 int s_inport(int32_t number) {
-    if (number == 285)
+    if (number == kCmdInPortByte)
         ret_int = inportb(port_arg());
-    else if (number == 286)
+    else if (number == kCmdInPortWord)
         ret_int = inportw(port_arg());
     else
         ret_int = static_cast<int32_t>(inportl(port_arg()));
@@ -447,53 +440,53 @@ int s_getdriveinfo(int32_t) {
 }  // namespace
 
 const SysprocBinding cmd_dos_bindings[] = {
-    {0, s_open},
-    {1, s_close},
-    {21, s_setreg},
-    {22, s_readreg},
-    {23, s_int86},
-    {24, s_lof},
-    {25, s_loc},
-    {26, s_freefile},
-    {27, s_exec},
-    {28, s_getdir},
-    {29, s_setdir},
-    {30, s_mkdir},
-    {31, s_get},
-    {32, s_put},
-    {33, s_eof},
-    {34, s_setloc},
-    {35, s_free},
-    {36, s_dfree},
-    {37, s_rename},
-    {38, s_getattrib},
-    {39, s_setattrib},
-    {40, s_gettime},
-    {41, s_getdate},
-    {42, s_settime},
-    {43, s_setdate},
-    {44, s_date},
-    {45, s_time},
-    {46, s_beep},
-    {47, s_wait},
-    {48, s_kill},
-    {49, s_getdrive},
-    {50, s_setdrive},
-    {51, s_findfirst},
-    {52, s_findnext},
-    {56, s_sleep},
-    {65, s_killdir},
-    {79, s_timer},
-    {233, s_fileexist},
-    {250, s_open_in_out},
-    {251, s_open_in_out},
-    {261, s_getfilename},
-    {282, s_outport},
-    {283, s_outport},
-    {284, s_outport},
-    {285, s_inport},
-    {286, s_inport},
-    {287, s_inport},
-    {424, s_getdriveinfo},
+    {kCmdOpen, s_open},
+    {kCmdClose, s_close},
+    {kCmdSetReg, s_setreg},
+    {kCmdReadReg, s_readreg},
+    {kCmdInt86, s_int86},
+    {kCmdLof, s_lof},
+    {kCmdLoc, s_loc},
+    {kCmdFreeFile, s_freefile},
+    {kCmdExec, s_exec},
+    {kCmdGetDir, s_getdir},
+    {kCmdSetDir, s_setdir},
+    {kCmdMkDir, s_mkdir},
+    {kCmdGet, s_get},
+    {kCmdPut, s_put},
+    {kCmdEof, s_eof},
+    {kCmdSetLoc, s_setloc},
+    {kCmdFree, s_free},
+    {kCmdDfree, s_dfree},
+    {kCmdRename, s_rename},
+    {kCmdGetAttrib, s_getattrib},
+    {kCmdSetAttrib, s_setattrib},
+    {kCmdGetTime, s_gettime},
+    {kCmdGetDate, s_getdate},
+    {kCmdSetTime, s_settime},
+    {kCmdSetDate, s_setdate},
+    {kCmdDate, s_date},
+    {kCmdTime, s_time},
+    {kCmdBeep, s_beep},
+    {kCmdWait, s_wait},
+    {kCmdKill, s_kill},
+    {kCmdGetDrive, s_getdrive},
+    {kCmdSetDrive, s_setdrive},
+    {kCmdFindFirst, s_findfirst},
+    {kCmdFindNext, s_findnext},
+    {kCmdSleep, s_sleep},
+    {kCmdKillDir, s_killdir},
+    {kCmdTimer, s_timer},
+    {kCmdFileExist, s_fileexist},
+    {kCmdOpenIn, s_open_in_out},
+    {kCmdOpenOut, s_open_in_out},
+    {kCmdGetFileName, s_getfilename},
+    {kCmdOutPortByte, s_outport},
+    {kCmdOutPortWord, s_outport},
+    {kCmdOutPortLong, s_outport},
+    {kCmdInPortByte, s_inport},
+    {kCmdInPortWord, s_inport},
+    {kCmdInPortLong, s_inport},
+    {kCmdGetDriveInfo, s_getdriveinfo},
     {-1, nullptr},
 };

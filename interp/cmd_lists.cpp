@@ -93,7 +93,7 @@ int body_llgetnext(int32_t number) {
         ll_current[l] = ll_start[l];
         return kOk;
     }
-    LLNode* to = number == 378 ? ll_current[l]->next : ll_current[l]->prev;
+    LLNode* to = number == kCmdLLGetNext ? ll_current[l]->next : ll_current[l]->prev;
     if (to) ll_current[l] = to;
     return kOk;
 }
@@ -194,7 +194,7 @@ int body_llswap(int32_t number) {
     ll_start_if_none(l);
     LLNode* n = ll_current[l];
     if (!n) return kOk;
-    LLNode* other = number == 386 ? n->prev : n->next;
+    LLNode* other = number == kCmdLLSwapPrev ? n->prev : n->next;
     if (!other) return kOk;
     std::swap(n->data, other->data);
     std::swap(n->length, other->length);
@@ -264,33 +264,33 @@ int body_llisnext(int32_t number) {
     if (l < 0) return kOutOfRange;
     ll_start_if_none(l);
     LLNode* n = ll_current[l];
-    ret_int = n && (number == 395 ? n->next : n->prev) ? 1 : 0;
+    ret_int = n && (number == kCmdLLIsNext ? n->next : n->prev) ? 1 : 0;
     return kOk;
 }
 
 }  // namespace
 
 const SysprocBinding cmd_lists_bindings[] = {
-    {377, body_llgettotal},
-    {378, body_llgetnext},
-    {379, body_llgetnext},
-    {380, body_llgetstart},
-    {381, body_llgetend},
-    {382, body_llinsert},
-    {383, body_lldelete},
-    {384, body_llclear},
-    {385, body_lldeleteall},
-    {386, body_llswap},
-    {387, body_llswap},
-    {388, body_llsetb},
-    {389, body_llsetw},
-    {390, body_llsetd},
-    {391, body_llgetb},
-    {392, body_llgetw},
-    {393, body_llgetd},
-    {394, body_llgetdatalength},
-    {395, body_llisnext},
-    {396, body_llisnext},
+    {kCmdLLGetTotal, body_llgettotal},
+    {kCmdLLGetNext, body_llgetnext},
+    {kCmdLLGetPrev, body_llgetnext},
+    {kCmdLLGetStart, body_llgetstart},
+    {kCmdLLGetEnd, body_llgetend},
+    {kCmdLLInsert, body_llinsert},
+    {kCmdLLDelete, body_lldelete},
+    {kCmdLLClear, body_llclear},
+    {kCmdLLDeleteAll, body_lldeleteall},
+    {kCmdLLSwapPrev, body_llswap},
+    {kCmdLLSwapNext, body_llswap},
+    {kCmdLLSetB, body_llsetb},
+    {kCmdLLSetW, body_llsetw},
+    {kCmdLLSetD, body_llsetd},
+    {kCmdLLGetB, body_llgetb},
+    {kCmdLLGetW, body_llgetw},
+    {kCmdLLGetD, body_llgetd},
+    {kCmdLLGetDataLength, body_llgetdatalength},
+    {kCmdLLIsNext, body_llisnext},
+    {kCmdLLIsPrev, body_llisnext},
     {-1, nullptr},
 };
 

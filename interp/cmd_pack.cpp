@@ -55,7 +55,7 @@ int body_unpack(int32_t) {
 }  // namespace
 
 const SysprocBinding cmd_pack_bindings[] = {
-    {410, body_pack},
-    {411, body_unpack},
+    {kCmdPack, body_pack},
+    {kCmdUnPack, body_unpack},
     {-1, nullptr},
 };

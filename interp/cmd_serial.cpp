@@ -18,11 +18,6 @@ int32_t serial_type = kSerialNone;
 
 namespace {
 
-constexpr int kAlreadyOpen = 85;
-constexpr int kCannotOpen = 86;
-constexpr int kNotOpen = 87;
-constexpr int kPortError = 88;
-
 // UART register offsets.
 constexpr uint16_t kData = 0, kIer = 1, kIirFcr = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6, kScratch = 7;
 constexpr uint8_t kLineErrors = 0x1E;  // overrun, parity, framing, break
@@ -46,14 +41,14 @@ uint64_t send_timeout_ns() {
 
 // SerialOpen: open COM1 or COM2 at a baud rate, 8N1, with the FIFO on.
 int body_serialopen(int32_t) {
-    if (serial_open) return kAlreadyOpen;
+    if (serial_open) return kSerialAlreadyOpen;
     int32_t port = arg_int[0], baud = arg_int[1];
     if (port != 1 && port != 2) return kOutOfRange;
     if (baud < 50 || baud > 115200) return kOutOfRange;
     serial_base = port == 1 ? 0x3F8 : 0x2F8;
     serial_baud = baud;
     serial_type = serial_open_port(serial_base, baud, 3);
-    if (serial_type == kSerialNone) return kCannotOpen;
+    if (serial_type == kSerialNone) return kSerialCannotOpen;
     if (serial_type > kSerial8250) serial_fifo(serial_base, 192);
     serial_open = 1;
     return kOk;
@@ -61,7 +56,7 @@ int body_serialopen(int32_t) {
 
 // SerialClose: switch the FIFO off and forget the port.
 int body_serialclose(int32_t) {
-    if (!serial_open) return kNotOpen;
+    if (!serial_open) return kSerialNotOpen;
     if (serial_type > kSerial8250) serial_fifo(serial_base, 0);
     serial_open = 0;
     return kOk;
@@ -69,16 +64,16 @@ int body_serialclose(int32_t) {
 
 // SerialSend: send the value's low byte.
 int body_serialsend(int32_t) {
-    if (!serial_open) return kNotOpen;
+    if (!serial_open) return kSerialNotOpen;
     uint8_t byte = static_cast<uint8_t>(static_cast<uint32_t>(arg_int[0]));
-    return serial_send(serial_base, byte, 0, 0) ? kPortError : kOk;
+    return serial_send(serial_base, byte, 0, 0) ? kSerialError : kOk;
 }
 
 // SerialReceive: the byte received, 0 to 255, or -1 when nothing new has arrived.
 int body_serialreceive(int32_t) {
-    if (!serial_open) return kNotOpen;
+    if (!serial_open) return kSerialNotOpen;
     int32_t byte = -1;
-    if (serial_receive(serial_base, &byte, 0, 0)) return kPortError;
+    if (serial_receive(serial_base, &byte, 0, 0)) return kSerialError;
     ret_int = byte;
     return kOk;
 }
@@ -160,10 +155,10 @@ int serial_receive(uint16_t base, int32_t* byte, uint8_t mask, uint8_t expected)
 }
 
 const SysprocBinding cmd_serial_bindings[] = {
-    {412, body_serialopen},
-    {413, body_serialclose},
-    {414, body_serialsend},
-    {415, body_serialreceive},
+    {kCmdSerialOpen, body_serialopen},
+    {kCmdSerialClose, body_serialclose},
+    {kCmdSerialSend, body_serialsend},
+    {kCmdSerialReceive, body_serialreceive},
     {-1, nullptr},
 };
 

@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int kNotDimensioned = 46;
-constexpr int kSingleDimensionOnly = 65;
-
 // Make `ret_str` a counted copy of the `len` bytes at `bytes`; 0 or 3.
 int ret_bytes(const char* bytes, size_t len) {
     char* s = static_cast<char*>(qmalloc(len + 1));
@@ -81,9 +78,9 @@ int s_hex_oct_str(int32_t number) {
     char buf[16];
     uint32_t u = static_cast<uint32_t>(arg_int[0]);
     int n;
-    if (number == 6)
+    if (number == kCmdHex)
         n = std::snprintf(buf, sizeof buf, "%x", u);
-    else if (number == 7)
+    else if (number == kCmdOct)
         n = std::snprintf(buf, sizeof buf, "%o", u);
     else
         n = std::snprintf(buf, sizeof buf, "%d", arg_int[0]);
@@ -150,8 +147,8 @@ int s_case(int32_t number) {
     if (!s) return 0;
     for (char* p = s; *p; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
-        if (number == 15 && c >= 'A' && c <= 'Z') *p = static_cast<char>(c + 32);
-        if (number == 16 && c >= 'a' && c <= 'z') *p = static_cast<char>(c - 32);
+        if (number == kCmdToLower && c >= 'A' && c <= 'Z') *p = static_cast<char>(c + 32);
+        if (number == kCmdToUpper && c >= 'a' && c <= 'z') *p = static_cast<char>(c - 32);
     }
     return 0;
 }
@@ -305,39 +302,39 @@ int s_setpercission(int32_t) {
 }  // namespace
 
 const SysprocBinding cmd_strings_bindings[] = {
-    {2, s_randomize},
-    {3, s_getc},
-    {4, s_chr},
-    {5, s_len},
-    {6, s_hex_oct_str},
-    {7, s_hex_oct_str},
-    {8, s_hex_oct_str},
-    {9, s_val},
-    {10, s_abs},
-    {11, s_sgn},
-    {12, s_asc},
-    {13, s_rnd},
-    {14, s_string},
-    {15, s_case},
-    {16, s_case},
-    {17, s_instr},
-    {18, s_right},
-    {19, s_left},
-    {20, s_mid},
-    {57, s_varptr},
-    {66, s_bin},
-    {113, s_getmaxarg},
-    {114, s_getarg},
-    {187, s_dimtop},
-    {189, s_max},
-    {190, s_min},
-    {226, s_sqrt},
-    {227, s_cos},
-    {228, s_tan},
-    {229, s_sin},
-    {230, s_log},
-    {231, s_setpercission},
-    {232, s_sort},
-    {236, s_getbit},
+    {kCmdRandomize, s_randomize},
+    {kCmdGetc, s_getc},
+    {kCmdChr, s_chr},
+    {kCmdLen, s_len},
+    {kCmdHex, s_hex_oct_str},
+    {kCmdOct, s_hex_oct_str},
+    {kCmdStr, s_hex_oct_str},
+    {kCmdVal, s_val},
+    {kCmdAbs, s_abs},
+    {kCmdSgn, s_sgn},
+    {kCmdAsc, s_asc},
+    {kCmdRnd, s_rnd},
+    {kCmdString, s_string},
+    {kCmdToLower, s_case},
+    {kCmdToUpper, s_case},
+    {kCmdInstr, s_instr},
+    {kCmdRight, s_right},
+    {kCmdLeft, s_left},
+    {kCmdMid, s_mid},
+    {kCmdVarptr, s_varptr},
+    {kCmdBin, s_bin},
+    {kCmdGetMaxArg, s_getmaxarg},
+    {kCmdGetArg, s_getarg},
+    {kCmdDimTop, s_dimtop},
+    {kCmdMax, s_max},
+    {kCmdMin, s_min},
+    {kCmdSqrt, s_sqrt},
+    {kCmdCos, s_cos},
+    {kCmdTan, s_tan},
+    {kCmdSin, s_sin},
+    {kCmdLog, s_log},
+    {kCmdSetPercission, s_setpercission},
+    {kCmdSort, s_sort},
+    {kCmdGetBit, s_getbit},
     {-1, nullptr},
 };

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "runtime/core/commands.h"
 
 inline constexpr int kArgSlots = 14;
 
@@ -29,7 +32,7 @@ void clear_arg_slots();
 // returns 0 or a run-time message number.
 using SysprocBody = int (*)(int32_t number);
 struct SysprocBinding {
-    int32_t number;  // 0..428, or 9999 / 10000 for the polygon fill and outline
+    int32_t number;  // a kCmd number, or kCmdPolygonFill / kCmdPolygonOutline
     SysprocBody body;
 };
 
@@ -42,6 +45,11 @@ int run_sysproc_ext(int32_t number);
 
 // True when a body is bound to `number` (tests use it).
 bool sysproc_is_bound(int32_t number);
+// Check every group's binding table against the command list: each number
+// bound by the table of group G is a command of group G (the polygon
+// numbers belong to drawing), and no number is bound twice. True when they
+// agree; otherwise false with the first disagreement in *why.
+bool sysproc_bindings_agree(std::string* why);
 
 // The binding tables of the command files, each ended by {-1, nullptr}.
 extern const SysprocBinding cmd_strings_bindings[];   // strings, numbers, program arguments

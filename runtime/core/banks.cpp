@@ -1,13 +1,19 @@
-// The bank table and its shared helpers. Every block and name is counted in
-// `malfreecntr`; every change of a bank's block passes through
-// bank_block_changed so that a bank selected as a screen never describes
-// more pixels than its block holds.
+// The bank table, the bank commands and the shared helpers. Every block and
+// name is counted in `malfreecntr`; every change of a bank's block passes
+// through bank_block_changed so that a bank selected as a screen never
+// describes more pixels than its block holds.
 #include "runtime/core/banks.h"
 
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "runtime/core/alloc.h"
 #include "platform/arena.h"
+#include "platform/dos_file.h"
+#include "runtime/core/dos_services.h"
+#include "runtime/core/files.h"
+#include "runtime/core/status.h"
 #include "runtime/core/screen_select.h"
 
 uint8_t** mem_bank = nullptr;
@@ -119,4 +125,310 @@ bool poke_hilo_word(uint16_t value, uint32_t address) {
     p[0] = static_cast<uint8_t>(half >> 8);
     p[1] = static_cast<uint8_t>(half & 0xFF);
     return true;
+}
+
+// ---- Bank commands ----------------------------------------------------------
+
+namespace {
+
+// The common check of most bank commands: 12 out of range, 25 not reserved.
+int check_bank(int32_t n) {
+    if (!bank_exists(n)) return kOutOfRange;
+    if (!mem_bank[n - 1]) return kNotReserved;
+    return kOk;
+}
+
+// The checks Bswap and Bjoin share: 12 for the first number out of range,
+// 84 for the same bank, 12 for the second out of range, 25 when either bank
+// is not reserved.
+int check_two_banks(int32_t a, int32_t b) {
+    if (!bank_exists(a)) return kOutOfRange;
+    if (a == b) return kSameBanks;
+    if (!bank_exists(b)) return kOutOfRange;
+    if (!mem_bank[a - 1] || !mem_bank[b - 1]) return kNotReserved;
+    return kOk;
+}
+
+// A counted block of `length` + `spare` bytes, the first `length` zeroed.
+uint8_t* new_block(int32_t length, int32_t spare) {
+    size_t n = static_cast<size_t>(length) + static_cast<size_t>(spare);
+    auto* p = static_cast<uint8_t*>(qmalloc(n));
+    if (p) std::memset(p, 0, static_cast<size_t>(length));
+    return p;
+}
+
+// Replace bank n's name by a copy of `name` (none when `name` is null);
+// 0, or 3 when the copy cannot be made (the bank is then left without one).
+int set_bank_name(int32_t n, const char* name) {
+    qfree(mem_bank_name[n - 1]);
+    mem_bank_name[n - 1] = nullptr;
+    if (!name) return kOk;
+    mem_bank_name[n - 1] = qstrdup(name);
+    return mem_bank_name[n - 1] ? kOk : kOutOfMemory;
+}
+
+// Free bank n's block only (its name stays).
+void drop_block(int32_t n) {
+    qfree(mem_bank[n - 1]);
+    mem_bank[n - 1] = nullptr;
+    mem_bsize[n - 1] = 0;
+}
+
+// The length of an open file, read by seeking to its end; -1 when unknown
+// or beyond what a bank can hold.
+int64_t file_length(FILE* f) {
+    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+    long end = std::ftell(f);
+    if (end < 0 || end > INT32_MAX - 2 || std::fseek(f, 0, SEEK_SET) != 0) return -1;
+    return end;
+}
+
+// True when a font file's header (glyph count, height, fixed width) fits in
+// its length: 7 header bytes, then per glyph the rows and, when proportional,
+// a width byte.
+bool font_fits(const uint8_t* b, int64_t length) {
+    if (length < 7) return false;
+    int64_t glyphs = load_le16(b + 1), height = b[5], proportional = b[6] == 0 ? 1 : 0;
+    return 7 + glyphs * (height + proportional) <= length;
+}
+
+// The file channel numbered `channel` with an open file, made current: 0,
+// 12 when no channel has that number, 13 when it is not open.
+int open_channel(int32_t channel) {
+    if (!file_file(channel)) return kOutOfRange;
+    if (!cur_channel->file) return kFileNotOpen;
+    return kOk;
+}
+
+}  // namespace
+
+int bank_erase(int32_t n) {
+    if (int s = check_bank(n)) return s;
+    bank_release_screen(n);
+    bank_free(n);
+    return kOk;
+}
+
+void bank_erase_all() {
+    cur_vis_screen = 0;
+    if (cur_screen != 0) bank_release_screen(cur_screen);
+    for (int32_t n = 1; bank_exists(n); ++n) bank_free(n);
+}
+
+int bank_swap(int32_t a, int32_t b) {
+    if (int s = check_two_banks(a, b)) return s;
+    std::swap(mem_bank[a - 1], mem_bank[b - 1]);
+    std::swap(mem_bsize[a - 1], mem_bsize[b - 1]);
+    std::swap(mem_bank_name[a - 1], mem_bank_name[b - 1]);
+    bank_block_changed(a);
+    bank_block_changed(b);
+    return kOk;
+}
+
+int bank_reserve(int32_t n, int32_t length) {
+    if (length < 0 || !bank_exists(n)) return kOutOfRange;
+    drop_block(n);
+    uint8_t* block = new_block(length, 1);
+    if (!block) {
+        bank_free(n);
+        return kOutOfMemory;
+    }
+    bank_set_block(n, block, length);
+    return set_bank_name(n, "Work");
+}
+
+int bank_clear(int32_t n) {
+    if (int s = check_bank(n)) return s;
+    std::memset(mem_bank[n - 1], 0, static_cast<size_t>(mem_bsize[n - 1]));
+    if (mem_bank_name[n - 1]) mem_bank_name[n - 1][0] = '\0';
+    bank_block_changed(n);
+    return kOk;
+}
+
+int bank_start(int32_t n, int32_t* address) {
+    if (int s = check_bank(n)) return s;
+    *address = static_cast<int32_t>(arena_addr(mem_bank[n - 1]));
+    return kOk;
+}
+
+int bank_length(int32_t n, int32_t* length) {
+    if (!bank_exists(n)) return kOutOfRange;
+    *length = mem_bank[n - 1] ? mem_bsize[n - 1] : 0;
+    return kOk;
+}
+
+int bank_resize(int32_t n, int32_t length) {
+    if (int s = check_bank(n)) return s;
+    if (length < 0) return kOutOfRange;
+    int32_t old = mem_bsize[n - 1];
+    void* grown = qel_realloc(mem_bank[n - 1], static_cast<size_t>(length) + 1);
+    if (!grown) {
+        bank_free(n);
+        return kOutOfMemory;
+    }
+    auto* block = static_cast<uint8_t*>(grown);
+    if (length > old) std::memset(block + old, 0, static_cast<size_t>(length - old) + 1);
+    bank_set_block(n, block, length);
+    return kOk;
+}
+
+int bank_type_name(int32_t n, const char** name) {
+    if (int s = check_bank(n)) return s;
+    *name = mem_bank_name[n - 1] ? mem_bank_name[n - 1] : "";
+    return kOk;
+}
+
+int bank_rename(int32_t n, const char* name) {
+    if (int s = check_bank(n)) return s;
+    return set_bank_name(n, name ? name : "");
+}
+
+int bank_join(int32_t a, int32_t b) {
+    if (int s = check_two_banks(a, b)) return s;
+    int64_t la = mem_bsize[a - 1], lb = mem_bsize[b - 1];
+    if (la + lb > INT32_MAX - 2) return kOutOfMemory;
+    void* grown = qel_realloc(mem_bank[a - 1], static_cast<size_t>(la + lb + 2));
+    if (!grown) return kOutOfMemory;
+    auto* block = static_cast<uint8_t*>(grown);
+    std::memcpy(block + la, mem_bank[b - 1], static_cast<size_t>(lb));
+    block[la + lb] = 0;
+    bank_set_block(a, block, static_cast<int32_t>(la + lb));
+    bank_free(b);
+    return kOk;
+}
+
+int bank_copy(int32_t from, int32_t to) {
+    if (from == to) return kSameBanks;
+    if (!bank_exists(from)) return kOutOfRange;
+    if (!bank_exists(to)) return kOutOfRange;
+    if (!mem_bank[from - 1]) return kNotReserved;
+    drop_block(to);
+    int32_t length = mem_bsize[from - 1];
+    uint8_t* block = new_block(length, 1);
+    if (!block) {
+        bank_free(to);
+        return kOutOfMemory;
+    }
+    std::memcpy(block, mem_bank[from - 1], static_cast<size_t>(length));
+    bank_set_block(to, block, length);
+    return set_bank_name(to, mem_bank_name[from - 1]);
+}
+
+int bank_load(const char* file, int32_t n, BankFileKind kind) {
+    bank_release_screen(n);
+    if (!bank_exists(n)) return kOutOfRange;
+    bank_free(n);
+    // A directory is no file on DOS: it does not open, so it is "not found".
+    FILE* f = open_dos_file(file, "rb");
+    if (!f) return kFileNotFound;
+    int first = std::fgetc(f);
+    if (kind == BankFileKind::font && first != 'i') {
+        std::fclose(f);
+        return kNotFontFile;
+    }
+    if (kind == BankFileKind::screen && first != 23) {
+        std::fclose(f);
+        return kNotScreenFile;
+    }
+    int64_t length = file_length(f);
+    if (length < 0) {
+        std::fclose(f);
+        return kFileError;
+    }
+    uint8_t* block = new_block(0, static_cast<int32_t>(length) + 2);
+    if (!block) {
+        std::fclose(f);
+        return kOutOfMemory;
+    }
+    size_t got = std::fread(block, 1, static_cast<size_t>(length), f);
+    std::fclose(f);
+    if (got != static_cast<size_t>(length)) {
+        qfree(block);
+        return kFileError;
+    }
+    block[length] = 0;
+    block[length + 1] = 0;
+    // A header that promises more than the file holds would let the font
+    // or screen code read past the block.
+    if (kind == BankFileKind::font && !font_fits(block, length)) {
+        qfree(block);
+        return kNotFontFile;
+    }
+    if (kind == BankFileKind::screen && !bank_holds_screen(block, static_cast<int32_t>(length))) {
+        qfree(block);
+        return kNotScreenFile;
+    }
+    bank_set_block(n, block, static_cast<int32_t>(length));
+    const char* name = kind == BankFileKind::font ? "Font" : kind == BankFileKind::screen ? "Screen" : file;
+    return set_bank_name(n, name);
+}
+
+int bank_save(const char* file, int32_t n, BankFileKind kind) {
+    if (int s = check_bank(n)) return s;
+    if (kind == BankFileKind::screen && (mem_bsize[n - 1] < 1 || mem_bank[n - 1][0] != 23)) return kNotScreenBank;
+    // A failed write is reported, not a truncated file passed off as saved.
+    FILE* f = dos_fopen(file, "wb");
+    if (!f) return kFileError;
+    size_t length = static_cast<size_t>(mem_bsize[n - 1]);
+    bool ok = std::fwrite(mem_bank[n - 1], 1, length, f) == length;
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? kOk : kFileIoError;
+}
+
+// ---- Memory access ----------------------------------------------------------
+
+int mem_peek(uint32_t address, int32_t* value) {
+    if (!mem_range_ok(address, 1)) return kOutOfRange;
+    *value = *mem_ptr(address);
+    return kOk;
+}
+
+int mem_deek(uint32_t address, int32_t* value) {
+    if (!mem_range_ok(address, 2)) return kOutOfRange;
+    *value = load_le16(mem_ptr(address));
+    return kOk;
+}
+
+int mem_leek(uint32_t address, int32_t* value) {
+    if (!mem_range_ok(address, 4)) return kOutOfRange;
+    *value = load_le32(mem_ptr(address));
+    return kOk;
+}
+
+int mem_poke(uint32_t address, int32_t value) {
+    if (!mem_range_ok(address, 1)) return kOutOfRange;
+    *mem_ptr(address) = static_cast<uint8_t>(static_cast<uint32_t>(value));
+    return kOk;
+}
+
+int mem_doke(uint32_t address, int32_t value) {
+    if (!mem_range_ok(address, 2)) return kOutOfRange;
+    store_le16(mem_ptr(address), value);
+    return kOk;
+}
+
+int mem_loke(uint32_t address, int32_t value) {
+    if (!mem_range_ok(address, 4)) return kOutOfRange;
+    store_le32(mem_ptr(address), value);
+    return kOk;
+}
+
+// ---- Byte helpers -----------------------------------------------------------
+
+int channel_read_hilo_word(int32_t channel, int32_t* value) {
+    if (int s = open_channel(channel)) return s;
+    *value = read_hilo_word(cur_channel->file);
+    return kOk;
+}
+
+int channel_write_hilo_word(int32_t channel, int32_t value) {
+    if (int s = open_channel(channel)) return s;
+    uint16_t v = static_cast<uint16_t>(static_cast<uint32_t>(value));
+    return write_hilo_word(cur_channel->file, v) ? kOk : kFileIoError;
+}
+
+int mem_poke_hilo_word(uint32_t address, int32_t value) {
+    uint16_t v = static_cast<uint16_t>(static_cast<uint32_t>(value));
+    return poke_hilo_word(v, address) ? kOk : kOutOfRange;
 }

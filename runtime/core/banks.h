@@ -1,8 +1,12 @@
-// The memory bank table that the whole runtime shares, and the helpers that
-// the interpreter's bank commands and the compiled runtime both use: making
-// and freeing the table, releasing a bank, keeping the drawing and visible
-// screens consistent when a bank's block changes, checked access to the
-// 32-bit addresses programs hold, and the big-endian word helpers.
+// The memory bank table that the whole runtime shares and the bank commands
+// that the interpreter's adapters and the compiled entry points both call:
+// making and freeing the table, the bank commands themselves, keeping the
+// drawing and visible screens consistent when a bank's block changes,
+// checked access to the 32-bit addresses programs hold, and the big-endian
+// word helpers. Every command function checks in the order the language
+// gives (12 for a bank number out of range, then 25 for a bank not
+// reserved, ...) and returns 0 or the status of the first failing check,
+// changing nothing then.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +53,77 @@ void bank_free(int32_t n);
 // Install a new block of `length` bytes as bank n's (the old block must be
 // gone); the name is not touched.
 void bank_set_block(int32_t n, uint8_t* block, int32_t length);
+
+// ---- Bank commands ----------------------------------------------------------
+
+// What a bank file must hold: anything (Bload, Bsave), a font (LoadFont) or
+// a screen (LoadScreen, SaveScreen).
+enum class BankFileKind { any, font, screen };
+
+// Erase: free bank n; a bank shown or drawn on gives way to the main screen.
+int bank_erase(int32_t n);
+// EraseAll: free every bank and return to the main screen.
+void bank_erase_all();
+// Bswap: exchange two banks' blocks, lengths and names (84 for one bank twice).
+int bank_swap(int32_t a, int32_t b);
+// Reserve: a new zeroed bank of `length` bytes named "Work"; a failed
+// allocation leaves the bank not reserved (3).
+int bank_reserve(int32_t n, int32_t length);
+// Bclear: zero a bank's bytes and empty its name.
+int bank_clear(int32_t n);
+// Start: the 32-bit address of a bank's first byte.
+int bank_start(int32_t n, int32_t* address);
+// Length: a bank's length, 0 when it is not reserved.
+int bank_length(int32_t n, int32_t* length);
+// Bresize: change a bank's length, zeroing what it gains; a failed
+// reallocation leaves the bank not reserved (3).
+int bank_resize(int32_t n, int32_t length);
+// Bank: the bank's type name ("" when it has none), valid until the bank changes.
+int bank_type_name(int32_t n, const char** name);
+// Brename: give a bank a new type name.
+int bank_rename(int32_t n, const char* name);
+// Bjoin: append bank b's bytes to bank a (a 0 byte behind them), then free b.
+int bank_join(int32_t a, int32_t b);
+// BCopy: replace bank `to` by a copy of bank `from` (bytes and name).
+int bank_copy(int32_t from, int32_t to);
+// Bload, LoadFont and LoadScreen into bank n: the whole file becomes the
+// bank's block, named after the file, "Font" or "Screen"; a font or screen
+// whose header promises more than the file holds is refused (36, 57).
+int bank_load(const char* file, int32_t n, BankFileKind kind);
+// Bsave and SaveScreen from bank n (SaveScreen: the bank must hold a
+// screen, 56): the bank's bytes become the file; 23 when it cannot be
+// created, 14 when writing fails.
+int bank_save(const char* file, int32_t n, BankFileKind kind);
+
+// ---- Memory access ----------------------------------------------------------
+
+// Peek, Deek, Leek: the unsigned byte, unsigned 16-bit or 32-bit
+// little-endian value at an address; 12 outside every live block.
+int mem_peek(uint32_t address, int32_t* value);
+int mem_deek(uint32_t address, int32_t* value);
+int mem_leek(uint32_t address, int32_t* value);
+// Poke, Doke, Loke: store the value's low 8, low 16 or all 32 bits,
+// little-endian (two's complement); 12 outside every live block.
+int mem_poke(uint32_t address, int32_t value);
+int mem_doke(uint32_t address, int32_t value);
+int mem_loke(uint32_t address, int32_t value);
+
+// ---- Byte helpers -----------------------------------------------------------
+
+// LoByte and HiByte: bits 0 to 7 and 8 to 15 of a value.
+inline int32_t lo_byte(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFu); }
+inline int32_t hi_byte(int32_t v) { return static_cast<int32_t>((static_cast<uint32_t>(v) >> 8) & 0xFFu); }
+// ReadHiLoWord: a big-endian word count from file channel `channel`,
+// doubled into bytes (12 no such channel, 13 not open).
+int channel_read_hilo_word(int32_t channel, int32_t* value);
+// WriteHiLoWord: a byte count halved into a big-endian word count on the
+// channel (12, 13; 14 when the write fails).
+int channel_write_hilo_word(int32_t channel, int32_t value);
+// PokeHiLoWord: store a halved byte count high byte first at an address
+// (address 0 does nothing; 12 outside every live block).
+int mem_poke_hilo_word(uint32_t address, int32_t value);
+
+// ---- Address checks and little-endian values --------------------------------
 
 // Checked access to the addresses programs see: true when [addr, addr+len)
 // lies inside one live block of the arena.

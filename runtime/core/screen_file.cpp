@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kDifferentSize = 58;
 constexpr size_t kPaletteBytes = 768;
 
 // Pixels of a screen buffer (its header gives width and height).
@@ -34,7 +33,7 @@ int screen_file_read(const char* file, uint8_t* screen, int32_t width, int32_t h
     if (got < 5 || load_le16(header + 1) != width || load_le16(header + 3) != height ||
         load_le16(screen) != width || load_le16(screen + 2) != height) {
         std::fclose(f);
-        return kDifferentSize;
+        return kScreenDifferentSize;
     }
     // A short file is read as far as it goes.
     std::fread(screen + 4, 1, buffer_pixels(screen), f);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "runtime/core/commands.h"
+
 // One built-in command. Its number is its index in `sysprocs`.
 struct SysProc {
     const char* name;       // as programs write it, mixed case
@@ -13,7 +15,6 @@ struct SysProc {
     int32_t kind;           // result kind: 9 none (a statement), 0 int, 1 string, 2 real
 };
 
-inline constexpr int kSysprocCount = 429;
 inline constexpr int kResultNone = 9;
 inline constexpr int kResultInt = 0;
 inline constexpr int kResultString = 1;
@@ -64,7 +65,8 @@ extern const SysDefine sysdeffns[kSysDefFnCount];
 inline constexpr int kErrorTextCount = 91;
 extern const char* const error_text[kErrorTextCount + 1];
 
-// The compiled runtime's messages: the interpreter's first 82 but for 62.
+// The compiled runtime's messages: the interpreter's first 82, message 62
+// spelt "Element Must be > 0".
 inline constexpr int kCompiledErrorTextCount = 82;
 extern const char* const compiled_error_text[kCompiledErrorTextCount + 1];
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands_call.h"
+#include "runtime/core/commands.h"
 #include "runtime/core/alloc.h"
 #include "runtime/core/banks.h"
 #include "interp/dispatch.h"
@@ -16,21 +17,6 @@
 
 using cmdtest::Arg;
 using cmdtest::call;
-
-// Command numbers of the bank, list, pack and serial groups.
-enum : int32_t {
-    cPeek = 58, cDeek = 59, cLeek = 60, cPoke = 61, cDoke = 62, cLoke = 63,
-    cErase = 67, cEraseAll = 68, cBswap = 69, cReserve = 70, cBclear = 71, cBload = 72,
-    cBsave = 73, cStart = 74, cLength = 75, cBresize = 76, cBank = 77, cBrename = 78,
-    cBjoin = 115, cLoadFont = 147, cLoadScreen = 205, cSaveScreen = 206, cBCopy = 256,
-    cReadHiLoWord = 370, cWriteHiLoWord = 371, cLoByte = 372, cHiByte = 373,
-    cLLGetTotal = 377, cLLGetNext = 378, cLLGetPrev = 379, cLLGetStart = 380, cLLGetEnd = 381,
-    cLLInsert = 382, cLLDelete = 383, cLLClear = 384, cLLDeleteAll = 385, cLLSwapPrev = 386,
-    cLLSwapNext = 387, cLLSetB = 388, cLLSetW = 389, cLLSetD = 390, cLLGetB = 391,
-    cLLGetW = 392, cLLGetD = 393, cLLGetDataLength = 394, cLLIsNext = 395, cLLIsPrev = 396,
-    cPokeHiLoWord = 405, cPack = 410, cUnPack = 411,
-    cSerialOpen = 412, cSerialClose = 413, cSerialSend = 414, cSerialReceive = 415,
-};
 
 // A run's bank table and lists, made as the engine makes them at run start
 // and freed as at run end; the allocation count must come back to where it was.

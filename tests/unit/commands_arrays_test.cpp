@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "commands_call.h"
+#include "runtime/core/commands.h"
 #include "interp/ctables.h"
 #include "runtime/core/strings_util.h"
 
 using cmdtest::call;
 
 namespace {
-
-enum : int32_t { cDimTop = 187, cSort = 232 };
 
 // Array records linked into the compile-time list for one test, freed after it.
 struct ArraysTest : cmdtest::CommandTest {
@@ -94,7 +93,7 @@ TEST_F(ArraysTest, SortOfRandomIntegerArraysMatchesTheBubbleSort) {
             a->ints[i] = expect[i] = v;
         }
         bubble_sort(expect, [](int32_t x, int32_t y) { return x > y; });
-        ASSERT_EQ(call(cSort, {a->id, a->type}), 0);
+        ASSERT_EQ(call(kCmdSort, {a->id, a->type}), 0);
         EXPECT_EQ(std::vector<int32_t>(a->ints, a->ints + n), expect) << "round " << round;
     }
 }
@@ -115,7 +114,7 @@ TEST_F(ArraysTest, SortOfRandomStringArraysMatchesTheBubbleSortElementForElement
             expect[i] = a->texts[i];
         }
         bubble_sort(expect, [](const char* x, const char* y) { return str_collate_gt(x, y) != 0; });
-        ASSERT_EQ(call(cSort, {a->id, kTypeString}), 0);
+        ASSERT_EQ(call(kCmdSort, {a->id, kTypeString}), 0);
         EXPECT_EQ(std::vector<char*>(a->texts, a->texts + n), expect) << "round " << round;
     }
 }
@@ -124,21 +123,21 @@ TEST_F(ArraysTest, SortedStringsPutBAfterCapitalAAndLowerABeforeB) {
     Array* a = make(kTypeString, {4});
     const char* in[] = {"B", "b", "A", "a"};
     for (int i = 0; i < 4; ++i) a->texts[i] = qstrdup(in[i]);
-    ASSERT_EQ(call(cSort, {a->id, kTypeString}), 0);
+    ASSERT_EQ(call(kCmdSort, {a->id, kTypeString}), 0);
     std::vector<std::string> got(a->texts, a->texts + 4);
     EXPECT_EQ(got, (std::vector<std::string>{"A", "a", "B", "b"}));
 }
 
 TEST_F(ArraysTest, SortRefusesWhatIsNotASingleDimensionArray) {
     Array* two = make(kTypeInt, {3, 4});
-    EXPECT_EQ(call(cSort, {two->id, kTypeInt}), 65);
+    EXPECT_EQ(call(kCmdSort, {two->id, kTypeInt}), 65);
     Array* never = make(kTypeInt, {4}, false);  // used but never dimensioned
-    EXPECT_EQ(call(cSort, {never->id, kTypeInt}), 46);
-    EXPECT_EQ(call(cSort, {-1, kTypeInt}), 46);
+    EXPECT_EQ(call(kCmdSort, {never->id, kTypeInt}), 46);
+    EXPECT_EQ(call(kCmdSort, {-1, kTypeInt}), 46);
     Array* unallocated = make(kTypeString, {5});
     qfree(unallocated->texts);
     unallocated->texts = nullptr;  // strings never allocated: left as it is
-    EXPECT_EQ(call(cSort, {unallocated->id, kTypeString}), 0);
+    EXPECT_EQ(call(kCmdSort, {unallocated->id, kTypeString}), 0);
 }
 
 TEST_F(ArraysTest, DimTopGivesTheHighestIndexOfADimension) {
@@ -147,16 +146,16 @@ TEST_F(ArraysTest, DimTopGivesTheHighestIndexOfADimension) {
         int32_t dim, status, top;
     } cases[] = {{1, 0, 1}, {2, 0, 2}, {3, 0, 3}, {0, 12, 0}, {4, 12, 0}, {-1, 12, 0}};
     for (const auto& c : cases) {
-        ASSERT_EQ(call(cDimTop, {c.dim, b->id, kTypeInt}), c.status) << c.dim;
+        ASSERT_EQ(call(kCmdDimTop, {c.dim, b->id, kTypeInt}), c.status) << c.dim;
         EXPECT_EQ(ret_int, c.top) << c.dim;
     }
     Array* one = make(kTypeString, {11});  // Dim S$(10)
-    ASSERT_EQ(call(cDimTop, {1, one->id, kTypeString}), 0);
+    ASSERT_EQ(call(kCmdDimTop, {1, one->id, kTypeString}), 0);
     EXPECT_EQ(ret_int, 10);
-    EXPECT_EQ(call(cDimTop, {2, one->id, kTypeString}), 12);
+    EXPECT_EQ(call(kCmdDimTop, {2, one->id, kTypeString}), 12);
     Array* never = make(kTypeInt, {5}, false);
-    EXPECT_EQ(call(cDimTop, {1, never->id, kTypeInt}), 46);
-    EXPECT_EQ(call(cDimTop, {1, 123456, kTypeInt}), 46);
+    EXPECT_EQ(call(kCmdDimTop, {1, never->id, kTypeInt}), 46);
+    EXPECT_EQ(call(kCmdDimTop, {1, 123456, kTypeInt}), 46);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands_call.h"
+#include "runtime/core/commands.h"
 #include "runtime/core/dos_services.h"
 #include "runtime/core/wait_loop.h"
 #include "interp/engine.h"
@@ -27,13 +28,6 @@ using cmdtest::ret_text;
 namespace fs = std::filesystem;
 
 namespace {
-
-enum : int32_t {
-    cExec = 27, cGetDir = 28, cSetDir = 29, cMkDir = 30, cDfree = 36, cRename = 37, cGetAttrib = 38,
-    cSetAttrib = 39, cGetTime = 40, cGetDate = 41, cSetTime = 42, cSetDate = 43, cDate = 44,
-    cTime = 45, cBeep = 46, cWait = 47, cKill = 48, cGetDrive = 49, cSetDrive = 50,
-    cFindFirst = 51, cFindNext = 52, cSleep = 56, cKillDir = 65, cTimer = 79,
-};
 
 // A fresh machine whose clock starts on 5 March 1998 at 10:00:00.00, and a
 // scratch directory as the current directory.
@@ -69,10 +63,10 @@ struct DosTest : cmdtest::CommandTest {
     // Every name FindFirst$ and FindNext$ give for a pattern and attributes.
     std::vector<std::string> find_all(const char* pattern, int32_t attrib) {
         std::vector<std::string> names;
-        EXPECT_EQ(call(cFindFirst, {pattern, attrib}), 0);
+        EXPECT_EQ(call(kCmdFindFirst, {pattern, attrib}), 0);
         while (!ret_text().empty()) {
             names.push_back(ret_text());
-            EXPECT_EQ(call(cFindNext, {}), 0);
+            EXPECT_EQ(call(kCmdFindNext, {}), 0);
             if (names.size() > 50) break;
         }
         return names;
@@ -81,10 +75,10 @@ struct DosTest : cmdtest::CommandTest {
 
 // Kept first: FindFirst has not yet been called in this process.
 TEST_F(DosTest, FindNextBeforeFindFirstIsRefused) {
-    EXPECT_EQ(call(cFindNext, {}), 24);
-    EXPECT_EQ(call(cFindFirst, {"nothing.*", 0}), 0);  // called, though nothing matched
+    EXPECT_EQ(call(kCmdFindNext, {}), 24);
+    EXPECT_EQ(call(kCmdFindFirst, {"nothing.*", 0}), 0);  // called, though nothing matched
     EXPECT_EQ(ret_text(), "");
-    EXPECT_EQ(call(cFindNext, {}), 0);
+    EXPECT_EQ(call(kCmdFindNext, {}), 0);
     EXPECT_EQ(ret_text(), "");
 }
 
@@ -94,7 +88,7 @@ TEST_F(DosTest, FindFirstAcceptsOnlyTheExactAttributeByte) {
     write("ro.txt");
     write(".secret");
     fs::create_directory("subdir");
-    ASSERT_EQ(call(cSetAttrib, {"ro.txt", 33}), 0);  // read-only and archive
+    ASSERT_EQ(call(kCmdSetAttrib, {"ro.txt", 33}), 0);  // read-only and archive
     // 0: plain files only (archive alone); read-only, hidden and directories skipped.
     EXPECT_EQ(find_all("*.*", 0), (std::vector<std::string>{"OTHER.DAT", "PLAIN.TXT"}));
     // 16: directories only, "." and ".." first in a subdirectory.
@@ -103,24 +97,24 @@ TEST_F(DosTest, FindFirstAcceptsOnlyTheExactAttributeByte) {
     EXPECT_EQ(find_all("*.txt", 32), (std::vector<std::string>{"PLAIN.TXT"}));
     EXPECT_EQ(find_all("*.*", 34), (std::vector<std::string>{".SECRET"}));
     EXPECT_EQ(find_all("nomatch.*", 0), std::vector<std::string>{});
-    EXPECT_EQ(call(cFindNext, {}), 0);  // after the end the search stays ended
+    EXPECT_EQ(call(kCmdFindNext, {}), 0);  // after the end the search stays ended
     EXPECT_EQ(ret_text(), "");
 }
 
 TEST_F(DosTest, DirectoriesAreMadeEnteredAndRemoved) {
-    ASSERT_EQ(call(cMkDir, {"Work"}), 0);
+    ASSERT_EQ(call(kCmdMkDir, {"Work"}), 0);
     EXPECT_TRUE(fs::is_directory("Work"));
-    EXPECT_EQ(call(cMkDir, {"WORK"}), 19);  // exists already
-    ASSERT_EQ(call(cSetDir, {"work"}), 0);  // found without regard to case
-    ASSERT_EQ(call(cGetDir, {}), 0);
+    EXPECT_EQ(call(kCmdMkDir, {"WORK"}), 19);  // exists already
+    ASSERT_EQ(call(kCmdSetDir, {"work"}), 0);  // found without regard to case
+    ASSERT_EQ(call(kCmdGetDir, {}), 0);
     std::string where = ret_text();
     EXPECT_EQ(where.substr(0, 3), "C:\\");
     EXPECT_EQ(where.substr(where.size() - 5), "\\WORK");
     EXPECT_EQ(where.find('/'), std::string::npos);
-    ASSERT_EQ(call(cSetDir, {".."}), 0);
-    EXPECT_EQ(call(cSetDir, {"nowhere"}), 19);
-    EXPECT_EQ(call(cKillDir, {"nowhere"}), 19);
-    ASSERT_EQ(call(cKillDir, {"WORK"}), 0);
+    ASSERT_EQ(call(kCmdSetDir, {".."}), 0);
+    EXPECT_EQ(call(kCmdSetDir, {"nowhere"}), 19);
+    EXPECT_EQ(call(kCmdKillDir, {"nowhere"}), 19);
+    ASSERT_EQ(call(kCmdKillDir, {"WORK"}), 0);
     EXPECT_FALSE(fs::exists("Work"));
 }
 
@@ -131,7 +125,7 @@ TEST_F(DosTest, GetDirOfALongPathIsCutAtEightyCharacters) {
     fs::current_path(deep);
     std::string full = dos_getcwd();
     ASSERT_GT(full.size(), 80u);
-    ASSERT_EQ(call(cGetDir, {}), 0);
+    ASSERT_EQ(call(kCmdGetDir, {}), 0);
     EXPECT_EQ(ret_text(), full.substr(0, 80));
     for (char c : ret_text()) EXPECT_FALSE(c >= 'a' && c <= 'z');
 }
@@ -140,11 +134,11 @@ TEST_F(DosTest, RenameNeverReplacesAnything) {
     write("a.txt", "A");
     write("b.txt", "B");
     fs::create_directory("d");
-    EXPECT_EQ(call(cRename, {"missing.txt", "c.txt"}), 21);
-    EXPECT_EQ(call(cRename, {"a.txt", "b.txt"}), 22);
-    EXPECT_EQ(call(cRename, {"a.txt", "D"}), 22);  // a directory's name is taken too
-    EXPECT_EQ(call(cRename, {"d", "e"}), 21);       // a directory is no file
-    ASSERT_EQ(call(cRename, {"A.TXT", "c.txt"}), 0);
+    EXPECT_EQ(call(kCmdRename, {"missing.txt", "c.txt"}), 21);
+    EXPECT_EQ(call(kCmdRename, {"a.txt", "b.txt"}), 22);
+    EXPECT_EQ(call(kCmdRename, {"a.txt", "D"}), 22);  // a directory's name is taken too
+    EXPECT_EQ(call(kCmdRename, {"d", "e"}), 21);       // a directory is no file
+    ASSERT_EQ(call(kCmdRename, {"A.TXT", "c.txt"}), 0);
     EXPECT_FALSE(fs::exists("a.txt"));
     EXPECT_TRUE(fs::exists("c.txt"));
     EXPECT_TRUE(fs::exists("b.txt"));
@@ -153,61 +147,61 @@ TEST_F(DosTest, RenameNeverReplacesAnything) {
 TEST_F(DosTest, KillRemovesFilesButNeverDirectories) {
     write("gone.txt");
     fs::create_directory("keep");
-    ASSERT_EQ(call(cKill, {"GONE.TXT"}), 0);
+    ASSERT_EQ(call(kCmdKill, {"GONE.TXT"}), 0);
     EXPECT_FALSE(fs::exists("gone.txt"));
-    EXPECT_EQ(call(cKill, {"gone.txt"}), 21);
-    EXPECT_EQ(call(cKill, {"keep"}), 21);
+    EXPECT_EQ(call(kCmdKill, {"gone.txt"}), 21);
+    EXPECT_EQ(call(kCmdKill, {"keep"}), 21);
     EXPECT_TRUE(fs::is_directory("keep"));
     write("locked.txt");
-    ASSERT_EQ(call(cSetAttrib, {"locked.txt", 1}), 0);
-    EXPECT_EQ(call(cKill, {"locked.txt"}), 23);  // DOS refuses a read-only file
+    ASSERT_EQ(call(kCmdSetAttrib, {"locked.txt", 1}), 0);
+    EXPECT_EQ(call(kCmdKill, {"locked.txt"}), 23);  // DOS refuses a read-only file
     EXPECT_TRUE(fs::exists("locked.txt"));
 }
 
 TEST_F(DosTest, AttributesAreTheDosBits) {
     write("f.txt");
     fs::create_directory("sub");
-    ASSERT_EQ(call(cGetAttrib, {"f.txt"}), 0);
+    ASSERT_EQ(call(kCmdGetAttrib, {"f.txt"}), 0);
     EXPECT_EQ(ret_int, 32);
-    ASSERT_EQ(call(cSetAttrib, {"f.txt", 33}), 0);
-    ASSERT_EQ(call(cGetAttrib, {"F.TXT"}), 0);
+    ASSERT_EQ(call(kCmdSetAttrib, {"f.txt", 33}), 0);
+    ASSERT_EQ(call(kCmdGetAttrib, {"F.TXT"}), 0);
     EXPECT_EQ(ret_int, 33);
-    ASSERT_EQ(call(cSetAttrib, {"f.txt", 32}), 0);
-    ASSERT_EQ(call(cGetAttrib, {"f.txt"}), 0);
+    ASSERT_EQ(call(kCmdSetAttrib, {"f.txt", 32}), 0);
+    ASSERT_EQ(call(kCmdGetAttrib, {"f.txt"}), 0);
     EXPECT_EQ(ret_int, 32);
-    EXPECT_EQ(call(cGetAttrib, {"none.txt"}), 21);
-    EXPECT_EQ(call(cSetAttrib, {"none.txt", 1}), 21);
-    EXPECT_EQ(call(cGetAttrib, {"sub"}), 21);
+    EXPECT_EQ(call(kCmdGetAttrib, {"none.txt"}), 21);
+    EXPECT_EQ(call(kCmdSetAttrib, {"none.txt", 1}), 21);
+    EXPECT_EQ(call(kCmdGetAttrib, {"sub"}), 21);
 }
 
 TEST_F(DosTest, DrivesAndFreeSpace) {
-    ASSERT_EQ(call(cGetDrive, {}), 0);
+    ASSERT_EQ(call(kCmdGetDrive, {}), 0);
     EXPECT_EQ(ret_text(), "C");
-    ASSERT_EQ(call(cSetDrive, {"c:"}), 0);
+    ASSERT_EQ(call(kCmdSetDrive, {"c:"}), 0);
     EXPECT_GE(ret_int, 5);  // the number of drives DOS reports
-    ASSERT_EQ(call(cSetDrive, {"Q"}), 0);  // no such drive: the current one stays
-    ASSERT_EQ(call(cGetDrive, {}), 0);
+    ASSERT_EQ(call(kCmdSetDrive, {"Q"}), 0);  // no such drive: the current one stays
+    ASSERT_EQ(call(kCmdGetDrive, {}), 0);
     EXPECT_EQ(ret_text(), "C");
     DosDiskFree d{};
     ASSERT_TRUE(dos_getdfree(0, &d));
-    ASSERT_EQ(call(cDfree, {}), 0);
+    ASSERT_EQ(call(kCmdDfree, {}), 0);
     int64_t expect = int64_t(d.available_clusters) * d.bytes_per_sector * d.sectors_per_cluster;
     EXPECT_EQ(ret_int, expect > INT32_MAX ? INT32_MAX : expect);
     EXPECT_GE(ret_int, 0);
 }
 
 TEST_F(DosTest, DateAndTimeReadTheVirtualClock) {
-    ASSERT_EQ(call(cDate, {}), 0);
+    ASSERT_EQ(call(kCmdDate, {}), 0);
     EXPECT_EQ(ret_text(), "05-03-1998");
-    ASSERT_EQ(call(cTime, {}), 0);
+    ASSERT_EQ(call(kCmdTime, {}), 0);
     EXPECT_EQ(ret_text(), "10:00:00");
-    ASSERT_EQ(call(cTimer, {}), 0);
+    ASSERT_EQ(call(kCmdTimer, {}), 0);
     EXPECT_EQ(ret_int, 0);  // 10 x 0 x 0 x 0
     struct {
         int32_t cmd, part, status, value;
     } cases[] = {
-        {cGetDate, 0, 0, 1998}, {cGetDate, 1, 0, 3}, {cGetDate, 2, 0, 5}, {cGetDate, 3, 12, 0},
-        {cGetDate, -1, 12, 0},  {cGetTime, 0, 0, 10}, {cGetTime, 1, 0, 0}, {cGetTime, 4, 12, 0},
+        {kCmdGetDate, 0, 0, 1998}, {kCmdGetDate, 1, 0, 3}, {kCmdGetDate, 2, 0, 5}, {kCmdGetDate, 3, 12, 0},
+        {kCmdGetDate, -1, 12, 0},  {kCmdGetTime, 0, 0, 10}, {kCmdGetTime, 1, 0, 0}, {kCmdGetTime, 4, 12, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(call(c.cmd, {c.part}), c.status) << c.cmd << " " << c.part;
@@ -216,39 +210,39 @@ TEST_F(DosTest, DateAndTimeReadTheVirtualClock) {
 }
 
 TEST_F(DosTest, SetTimeAndSetDateReplaceOnePart) {
-    ASSERT_EQ(call(cSetTime, {1, 256 + 30}), 0);  // the value's low byte
-    ASSERT_EQ(call(cSetTime, {2, 7}), 0);
-    ASSERT_EQ(call(cGetTime, {1}), 0);
+    ASSERT_EQ(call(kCmdSetTime, {1, 256 + 30}), 0);  // the value's low byte
+    ASSERT_EQ(call(kCmdSetTime, {2, 7}), 0);
+    ASSERT_EQ(call(kCmdGetTime, {1}), 0);
     EXPECT_EQ(ret_int, 30);
-    ASSERT_EQ(call(cGetTime, {0}), 0);
+    ASSERT_EQ(call(kCmdGetTime, {0}), 0);
     EXPECT_EQ(ret_int, 10);
-    ASSERT_EQ(call(cTime, {}), 0);
+    ASSERT_EQ(call(kCmdTime, {}), 0);
     EXPECT_EQ(ret_text(), "10:30:07");
-    EXPECT_EQ(call(cSetTime, {4, 1}), 12);
-    ASSERT_EQ(call(cSetDate, {0, 2001}), 0);
-    ASSERT_EQ(call(cSetDate, {1, 12}), 0);
-    ASSERT_EQ(call(cSetDate, {2, 31}), 0);
-    ASSERT_EQ(call(cDate, {}), 0);
+    EXPECT_EQ(call(kCmdSetTime, {4, 1}), 12);
+    ASSERT_EQ(call(kCmdSetDate, {0, 2001}), 0);
+    ASSERT_EQ(call(kCmdSetDate, {1, 12}), 0);
+    ASSERT_EQ(call(kCmdSetDate, {2, 31}), 0);
+    ASSERT_EQ(call(kCmdDate, {}), 0);
     EXPECT_EQ(ret_text(), "31-12-2001");
-    EXPECT_EQ(call(cSetDate, {3, 1}), 12);
-    ASSERT_EQ(call(cGetTime, {3}), 0);
+    EXPECT_EQ(call(kCmdSetDate, {3, 1}), 12);
+    ASSERT_EQ(call(kCmdGetTime, {3}), 0);
     int32_t hundredths = ret_int;
-    ASSERT_EQ(call(cTimer, {}), 0);
+    ASSERT_EQ(call(kCmdTimer, {}), 0);
     EXPECT_EQ(ret_int, 10 * 30 * 7 * hundredths);
 }
 
 TEST_F(DosTest, WaitAndSleepSpendVirtualMilliseconds) {
     uint64_t t0 = vclock_ms();
-    ASSERT_EQ(call(cWait, {50}), 0);
+    ASSERT_EQ(call(kCmdWait, {50}), 0);
     uint64_t t1 = vclock_ms();
     EXPECT_GE(t1 - t0, 50u);
     EXPECT_LT(t1 - t0, 60u);
-    ASSERT_EQ(call(cSleep, {30}), 0);
+    ASSERT_EQ(call(kCmdSleep, {30}), 0);
     uint64_t t2 = vclock_ms();
     EXPECT_GE(t2 - t1, 30u);
     EXPECT_LT(t2 - t1, 35u);
-    ASSERT_EQ(call(cSleep, {-5}), 0);
-    ASSERT_EQ(call(cWait, {-5}), 0);
+    ASSERT_EQ(call(kCmdSleep, {-5}), 0);
+    ASSERT_EQ(call(kCmdWait, {-5}), 0);
     EXPECT_LT(vclock_ms() - t2, 2u);
 }
 
@@ -267,7 +261,7 @@ TEST_F(DosTest, WaitEndsAtCtrlBreakOnlyWhileBreakCheckingIsOn) {
 TEST_F(DosTest, BeepSoundsTheSpeakerForItsDuration) {
     size_t before = pit_speaker_log().size();
     uint64_t t0 = vclock_ms();
-    ASSERT_EQ(call(cBeep, {1000, 25}), 0);
+    ASSERT_EQ(call(kCmdBeep, {1000, 25}), 0);
     EXPECT_FALSE(pit_speaker_on());
     const auto& log = pit_speaker_log();
     ASSERT_GE(log.size(), before + 2);
@@ -281,9 +275,9 @@ TEST_F(DosTest, BeepSoundsTheSpeakerForItsDuration) {
 }
 
 TEST_F(DosTest, ExecGivesTheCommandsExitStatus) {
-    ASSERT_EQ(call(cExec, {"exit 3"}), 0);
+    ASSERT_EQ(call(kCmdExec, {"exit 3"}), 0);
     EXPECT_EQ(ret_int, 3);
-    ASSERT_EQ(call(cExec, {"echo made > made.txt"}), 0);
+    ASSERT_EQ(call(kCmdExec, {"echo made > made.txt"}), 0);
     EXPECT_EQ(ret_int, 0);
     EXPECT_TRUE(fs::exists("made.txt"));
 }

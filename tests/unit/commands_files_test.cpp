@@ -11,6 +11,7 @@
 #include <string>
 
 #include "commands_call.h"
+#include "runtime/core/commands.h"
 #include "runtime/core/dos_services.h"
 #include "runtime/core/files.h"
 
@@ -20,11 +21,6 @@ using cmdtest::ret_text;
 namespace fs = std::filesystem;
 
 namespace {
-
-enum : int32_t {
-    cOpen = 0, cClose = 1, cLof = 24, cLoc = 25, cFreeFile = 26, cGet = 31, cPut = 32, cEof = 33,
-    cSetLoc = 34, cFileExist = 233, cOpenIn = 250, cOpenOut = 251, cGetFileName = 261,
-};
 
 // A scratch directory as the current directory, and the 20 channels built.
 struct FilesTest : cmdtest::CommandTest {
@@ -56,118 +52,118 @@ struct FilesTest : cmdtest::CommandTest {
 };
 
 TEST_F(FilesTest, OpenChecksTheModeBeforeTheChannel) {
-    EXPECT_EQ(call(cOpen, {99, 3, "a.txt"}), 12);   // mode 3, though channel 99 does not exist
-    EXPECT_EQ(call(cOpen, {1, -1, "a.txt"}), 12);
-    EXPECT_EQ(call(cOpen, {0, 1, "a.txt"}), 12);    // no channel 0
-    EXPECT_EQ(call(cOpen, {21, 1, "a.txt"}), 12);
+    EXPECT_EQ(call(kCmdOpen, {99, 3, "a.txt"}), 12);   // mode 3, though channel 99 does not exist
+    EXPECT_EQ(call(kCmdOpen, {1, -1, "a.txt"}), 12);
+    EXPECT_EQ(call(kCmdOpen, {0, 1, "a.txt"}), 12);    // no channel 0
+    EXPECT_EQ(call(kCmdOpen, {21, 1, "a.txt"}), 12);
     EXPECT_FALSE(fs::exists("a.txt"));
 }
 
 TEST_F(FilesTest, OpenModesReadCreateAndAppend) {
-    EXPECT_EQ(call(cOpen, {1, 0, "missing.txt"}), 11);
+    EXPECT_EQ(call(kCmdOpen, {1, 0, "missing.txt"}), 11);
     EXPECT_FALSE(fs::exists("missing.txt"));
-    ASSERT_EQ(call(cOpen, {1, 1, "new.txt"}), 0);  // mode 1 creates
-    EXPECT_EQ(call(cOpen, {1, 1, "other.txt"}), 10);
-    ASSERT_EQ(call(cPut, {1, 'a'}), 0);
-    ASSERT_EQ(call(cPut, {1, 256 + 'b'}), 0);      // the low byte
-    ASSERT_EQ(call(cClose, {1}), 0);
+    ASSERT_EQ(call(kCmdOpen, {1, 1, "new.txt"}), 0);  // mode 1 creates
+    EXPECT_EQ(call(kCmdOpen, {1, 1, "other.txt"}), 10);
+    ASSERT_EQ(call(kCmdPut, {1, 'a'}), 0);
+    ASSERT_EQ(call(kCmdPut, {1, 256 + 'b'}), 0);      // the low byte
+    ASSERT_EQ(call(kCmdClose, {1}), 0);
     EXPECT_EQ(read("new.txt"), "ab");
-    ASSERT_EQ(call(cOpen, {2, 2, "new.txt"}), 0);  // mode 2 appends
-    ASSERT_EQ(call(cPut, {2, 'c'}), 0);
-    ASSERT_EQ(call(cClose, {2}), 0);
+    ASSERT_EQ(call(kCmdOpen, {2, 2, "new.txt"}), 0);  // mode 2 appends
+    ASSERT_EQ(call(kCmdPut, {2, 'c'}), 0);
+    ASSERT_EQ(call(kCmdClose, {2}), 0);
     EXPECT_EQ(read("new.txt"), "abc");
-    ASSERT_EQ(call(cOpen, {3, 0, "new.txt"}), 0);  // mode 0 reads and writes in place
-    ASSERT_EQ(call(cPut, {3, 'X'}), 0);
-    ASSERT_EQ(call(cClose, {3}), 0);
+    ASSERT_EQ(call(kCmdOpen, {3, 0, "new.txt"}), 0);  // mode 0 reads and writes in place
+    ASSERT_EQ(call(kCmdPut, {3, 'X'}), 0);
+    ASSERT_EQ(call(kCmdClose, {3}), 0);
     EXPECT_EQ(read("new.txt"), "Xbc");
-    ASSERT_EQ(call(cOpen, {4, 1, "new.txt"}), 0);  // mode 1 truncates
-    ASSERT_EQ(call(cClose, {4}), 0);
+    ASSERT_EQ(call(kCmdOpen, {4, 1, "new.txt"}), 0);  // mode 1 truncates
+    ASSERT_EQ(call(kCmdClose, {4}), 0);
     EXPECT_EQ(read("new.txt"), "");
 }
 
 TEST_F(FilesTest, ADirectoryDoesNotOpenOnAChannel) {
     fs::create_directory("adir");
-    EXPECT_EQ(call(cOpen, {1, 0, "adir"}), 11);  // Linux would open it for reading
-    EXPECT_EQ(call(cOpenIn, {1, "ADIR"}), 11);
-    EXPECT_EQ(call(cOpen, {1, 2, "adir"}), 11);
-    EXPECT_EQ(call(cOpenOut, {1, "adir"}), 11);
+    EXPECT_EQ(call(kCmdOpen, {1, 0, "adir"}), 11);  // Linux would open it for reading
+    EXPECT_EQ(call(kCmdOpenIn, {1, "ADIR"}), 11);
+    EXPECT_EQ(call(kCmdOpen, {1, 2, "adir"}), 11);
+    EXPECT_EQ(call(kCmdOpenOut, {1, "adir"}), 11);
     EXPECT_TRUE(fs::is_directory("adir"));
-    EXPECT_EQ(call(cClose, {1}), 13);
+    EXPECT_EQ(call(kCmdClose, {1}), 13);
 }
 
 TEST_F(FilesTest, AReadOnlyFileOpensForReading) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
     write("ro.txt", "xy");
     fs::permissions("ro.txt", fs::perms::owner_read);
-    ASSERT_EQ(call(cOpen, {1, 0, "ro.txt"}), 0);
-    ASSERT_EQ(call(cGet, {1}), 0);
+    ASSERT_EQ(call(kCmdOpen, {1, 0, "ro.txt"}), 0);
+    ASSERT_EQ(call(kCmdGet, {1}), 0);
     EXPECT_EQ(ret_int, 'x');
-    EXPECT_EQ(call(cPut, {1, 'z'}), 14);  // opened for reading only
-    ASSERT_EQ(call(cClose, {1}), 0);
-    ASSERT_EQ(call(cOpenIn, {2, "ro.txt"}), 0);
-    ASSERT_EQ(call(cClose, {2}), 0);
+    EXPECT_EQ(call(kCmdPut, {1, 'z'}), 14);  // opened for reading only
+    ASSERT_EQ(call(kCmdClose, {1}), 0);
+    ASSERT_EQ(call(kCmdOpenIn, {2, "ro.txt"}), 0);
+    ASSERT_EQ(call(kCmdClose, {2}), 0);
     EXPECT_EQ(read("ro.txt"), "xy");
 }
 
 TEST_F(FilesTest, ChannelCommandsCheckTheChannelThenThatItIsOpen) {
-    const int32_t cmds[] = {cClose, cLof, cLoc, cGet, cPut, cEof, cSetLoc};
+    const int32_t cmds[] = {kCmdClose, kCmdLof, kCmdLoc, kCmdGet, kCmdPut, kCmdEof, kCmdSetLoc};
     for (int32_t c : cmds) {
         EXPECT_EQ(call(c, {0, 0}), 12) << c;
         EXPECT_EQ(call(c, {21, 0}), 12) << c;
         EXPECT_EQ(call(c, {5, 0}), 13) << c;
     }
-    EXPECT_EQ(call(cOpenIn, {0, "x"}), 12);
-    EXPECT_EQ(call(cOpenOut, {21, "x"}), 12);
+    EXPECT_EQ(call(kCmdOpenIn, {0, "x"}), 12);
+    EXPECT_EQ(call(kCmdOpenOut, {21, "x"}), 12);
 }
 
 TEST_F(FilesTest, PutThenGetEofLofAndLocAgree) {
-    ASSERT_EQ(call(cOpenOut, {7, "data.bin"}), 0);
-    for (int v : {0, 1, 200, 255, 10, 13, 26}) ASSERT_EQ(call(cPut, {7, v}), 0);
-    ASSERT_EQ(call(cLof, {7}), 0);
+    ASSERT_EQ(call(kCmdOpenOut, {7, "data.bin"}), 0);
+    for (int v : {0, 1, 200, 255, 10, 13, 26}) ASSERT_EQ(call(kCmdPut, {7, v}), 0);
+    ASSERT_EQ(call(kCmdLof, {7}), 0);
     EXPECT_EQ(ret_int, 7);
-    ASSERT_EQ(call(cLoc, {7}), 0);
+    ASSERT_EQ(call(kCmdLoc, {7}), 0);
     EXPECT_EQ(ret_int, 7);
-    ASSERT_EQ(call(cSetLoc, {7, 2}), 0);
-    ASSERT_EQ(call(cLof, {7}), 0);  // the length, with the position kept
+    ASSERT_EQ(call(kCmdSetLoc, {7, 2}), 0);
+    ASSERT_EQ(call(kCmdLof, {7}), 0);  // the length, with the position kept
     EXPECT_EQ(ret_int, 7);
-    ASSERT_EQ(call(cLoc, {7}), 0);
+    ASSERT_EQ(call(kCmdLoc, {7}), 0);
     EXPECT_EQ(ret_int, 2);
-    ASSERT_EQ(call(cGet, {7}), 0);
+    ASSERT_EQ(call(kCmdGet, {7}), 0);
     EXPECT_EQ(ret_int, 200);
-    ASSERT_EQ(call(cClose, {7}), 0);
+    ASSERT_EQ(call(kCmdClose, {7}), 0);
 
-    ASSERT_EQ(call(cOpenIn, {7, "data.bin"}), 0);
+    ASSERT_EQ(call(kCmdOpenIn, {7, "data.bin"}), 0);
     std::vector<int32_t> got;
     for (;;) {
-        ASSERT_EQ(call(cEof, {7}), 0);
+        ASSERT_EQ(call(kCmdEof, {7}), 0);
         if (ret_int == -1) break;
-        ASSERT_EQ(call(cGet, {7}), 0);
+        ASSERT_EQ(call(kCmdGet, {7}), 0);
         got.push_back(ret_int);
         ASSERT_LT(got.size(), 20u);
     }
     // The end-of-file indicator is set by the read that meets the end.
     EXPECT_EQ(got, (std::vector<int32_t>{0, 1, 200, 255, 10, 13, 26, -1}));
-    ASSERT_EQ(call(cEof, {7}), 0);
+    ASSERT_EQ(call(kCmdEof, {7}), 0);
     EXPECT_EQ(ret_int, -1);
-    EXPECT_EQ(call(cSetLoc, {7, -1}), 20);
-    ASSERT_EQ(call(cSetLoc, {7, 0}), 0);  // a seek clears the indicator
-    ASSERT_EQ(call(cEof, {7}), 0);
+    EXPECT_EQ(call(kCmdSetLoc, {7, -1}), 20);
+    ASSERT_EQ(call(kCmdSetLoc, {7, 0}), 0);  // a seek clears the indicator
+    ASSERT_EQ(call(kCmdEof, {7}), 0);
     EXPECT_EQ(ret_int, 0);
-    ASSERT_EQ(call(cClose, {7}), 0);
-    EXPECT_EQ(call(cClose, {7}), 13);
+    ASSERT_EQ(call(kCmdClose, {7}), 0);
+    EXPECT_EQ(call(kCmdClose, {7}), 13);
 }
 
 TEST_F(FilesTest, FreeFileIsTheLastFreeChannelInTheList) {
-    ASSERT_EQ(call(cFreeFile, {}), 0);
+    ASSERT_EQ(call(kCmdFreeFile, {}), 0);
     EXPECT_EQ(ret_int, 20);
-    for (int n = 1; n <= 19; ++n) ASSERT_EQ(call(cOpenOut, {n, "f" + std::to_string(n)}), 0);
-    ASSERT_EQ(call(cFreeFile, {}), 0);
+    for (int n = 1; n <= 19; ++n) ASSERT_EQ(call(kCmdOpenOut, {n, "f" + std::to_string(n)}), 0);
+    ASSERT_EQ(call(kCmdFreeFile, {}), 0);
     EXPECT_EQ(ret_int, 20);
-    ASSERT_EQ(call(cOpenOut, {20, "f20"}), 0);
-    ASSERT_EQ(call(cFreeFile, {}), 0);
+    ASSERT_EQ(call(kCmdOpenOut, {20, "f20"}), 0);
+    ASSERT_EQ(call(kCmdFreeFile, {}), 0);
     EXPECT_EQ(ret_int, -1);
-    ASSERT_EQ(call(cClose, {4}), 0);
-    ASSERT_EQ(call(cFreeFile, {}), 0);
+    ASSERT_EQ(call(kCmdClose, {4}), 0);
+    ASSERT_EQ(call(kCmdFreeFile, {}), 0);
     EXPECT_EQ(ret_int, 4);
 }
 
@@ -179,7 +175,7 @@ TEST_F(FilesTest, FileExistIsTrueOnlyForReadableFiles) {
         int32_t exists;
     } cases[] = {{"here.txt", 1}, {"nothere.txt", 0}, {"adir", 0}, {"", 0}, {nullptr, 0}};
     for (const auto& c : cases) {
-        ASSERT_EQ(call(cFileExist, {c.name}), 0);
+        ASSERT_EQ(call(kCmdFileExist, {c.name}), 0);
         EXPECT_EQ(ret_int, c.exists) << (c.name ? c.name : "(none)");
     }
     EXPECT_EQ(fileexist("adir"), 0);  // a directory opens for reading on Linux, yet is no file
@@ -194,12 +190,12 @@ TEST_F(FilesTest, GetFileNameKeepsThePartAfterTheLastSeparator) {
         {"a:b\\c/d", "d"},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(call(cGetFileName, {c.path}), 0);
+        ASSERT_EQ(call(kCmdGetFileName, {c.path}), 0);
         EXPECT_EQ(ret_text(), c.name) << c.path;
     }
     qel_alloc_fail_after(1);
     clear_arg_slots();
-    EXPECT_EQ(run_sysproc(cGetFileName), 3);
+    EXPECT_EQ(run_sysproc(kCmdGetFileName), 3);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands_call.h"
+#include "runtime/core/commands.h"
 #include "runtime/core/dos_services.h"
 #include "platform/arena.h"
 #include "platform/dpmi.h"
@@ -16,12 +17,6 @@
 using cmdtest::call;
 
 namespace {
-
-enum : int32_t {
-    cSetReg = 21, cReadReg = 22, cInt86 = 23, cFree = 35,
-    cOutPortByte = 282, cOutPortWord = 283, cOutPortLong = 284,
-    cInPortByte = 285, cInPortWord = 286, cInPortLong = 287, cGetDriveInfo = 424,
-};
 
 struct MachineTest : cmdtest::CommandTest {
     void SetUp() override {
@@ -37,22 +32,22 @@ struct MachineTest : cmdtest::CommandTest {
         drive_types_built = false;
     }
     int32_t reg(int32_t n) {
-        EXPECT_EQ(call(cReadReg, {n}), 0);
+        EXPECT_EQ(call(kCmdReadReg, {n}), 0);
         return ret_int;
     }
 };
 
 TEST_F(MachineTest, ByteAndWordRegistersAreViewsOfTheDoubleWords) {
-    ASSERT_EQ(call(cSetReg, {16, 305419896}), 0);  // EAX = 12345678h
+    ASSERT_EQ(call(kCmdSetReg, {16, 305419896}), 0);  // EAX = 12345678h
     EXPECT_EQ(reg(0), 120);    // AL 78h
     EXPECT_EQ(reg(4), 86);     // AH 56h
     EXPECT_EQ(reg(8), 22136);  // AX 5678h
     EXPECT_EQ(reg(16), 305419896);
-    ASSERT_EQ(call(cSetReg, {4, 0x1FF}), 0);  // AH takes the low byte only
+    ASSERT_EQ(call(kCmdSetReg, {4, 0x1FF}), 0);  // AH takes the low byte only
     EXPECT_EQ(reg(16), 0x1234FF78);
-    ASSERT_EQ(call(cSetReg, {8, -1}), 0);  // AX the low 16 bits
+    ASSERT_EQ(call(kCmdSetReg, {8, -1}), 0);  // AX the low 16 bits
     EXPECT_EQ(reg(16), 0x1234FFFF);
-    ASSERT_EQ(call(cSetReg, {19, -1}), 0);  // EBX all 32 bits, read back as they are
+    ASSERT_EQ(call(kCmdSetReg, {19, -1}), 0);  // EBX all 32 bits, read back as they are
     EXPECT_EQ(reg(19), -1);
     EXPECT_EQ(reg(11), 65535);  // BX zero-extended
     EXPECT_EQ(reg(3), 255);     // BL
@@ -67,7 +62,7 @@ TEST_F(MachineTest, EveryRegisterNumberReachesItsOwnField) {
     } wide[] = {{16, 0x11223344}, {17, 0x55667788}, {18, 0x0A0B0C0D}, {19, 0x01020304},
                 {20, 0x7EADBEEF}, {21, 0x21222324}, {22, 0x31323334}, {23, 0x41424344},
                 {24, 0xE5}, {25, 0xC5}, {26, 0x55}, {27, 0xD5}, {28, 0xF5}, {29, 0x65}, {12, 0x1234}};
-    for (const auto& w : wide) ASSERT_EQ(call(cSetReg, {w.n, w.value}), 0);
+    for (const auto& w : wide) ASSERT_EQ(call(kCmdSetReg, {w.n, w.value}), 0);
     const struct {
         int32_t n, value;
     } expect[] = {
@@ -84,10 +79,10 @@ TEST_F(MachineTest, EveryRegisterNumberReachesItsOwnField) {
 }
 
 TEST_F(MachineTest, RegisterNumbersOutsideTheBlockAreOutOfRange) {
-    EXPECT_EQ(call(cSetReg, {30, 0}), 12);
-    EXPECT_EQ(call(cSetReg, {-1, 0}), 12);
-    EXPECT_EQ(call(cReadReg, {30}), 12);
-    EXPECT_EQ(call(cReadReg, {INT32_MIN}), 12);
+    EXPECT_EQ(call(kCmdSetReg, {30, 0}), 12);
+    EXPECT_EQ(call(kCmdSetReg, {-1, 0}), 12);
+    EXPECT_EQ(call(kCmdReadReg, {30}), 12);
+    EXPECT_EQ(call(kCmdReadReg, {INT32_MIN}), 12);
 }
 
 // A real-mode service on interrupt 60h: AX = BX + CX, carry cleared.
@@ -99,17 +94,17 @@ bool add_service(DpmiRegs& r) {
 
 TEST_F(MachineTest, Int86PassesTheBlockAndReceivesTheReturnedRegisters) {
     realmode_set_service(0x60, add_service);
-    ASSERT_EQ(call(cSetReg, {11, 40}), 0);
-    ASSERT_EQ(call(cSetReg, {9, 2}), 0);
-    ASSERT_EQ(call(cSetReg, {22, 0x5A5A5A5A}), 0);
-    ASSERT_EQ(call(cInt86, {0x60}), 0);
+    ASSERT_EQ(call(kCmdSetReg, {11, 40}), 0);
+    ASSERT_EQ(call(kCmdSetReg, {9, 2}), 0);
+    ASSERT_EQ(call(kCmdSetReg, {22, 0x5A5A5A5A}), 0);
+    ASSERT_EQ(call(kCmdInt86, {0x60}), 0);
     EXPECT_EQ(reg(8), 42);
     EXPECT_EQ(reg(22), 0x5A5A5A5A);  // untouched by the service
-    ASSERT_EQ(call(cInt86, {0x160}), 0);  // the interrupt number is a byte
+    ASSERT_EQ(call(kCmdInt86, {0x160}), 0);  // the interrupt number is a byte
     EXPECT_EQ(reg(8), 42);
     // An interrupt nobody serves: registers unchanged (carry set), no status.
-    ASSERT_EQ(call(cSetReg, {8, 7}), 0);
-    EXPECT_EQ(call(cInt86, {0x61}), 0);
+    ASSERT_EQ(call(kCmdSetReg, {8, 7}), 0);
+    EXPECT_EQ(call(kCmdInt86, {0x61}), 0);
     EXPECT_EQ(reg(8), 7);
     EXPECT_TRUE(regs_block.carry());
 }
@@ -140,28 +135,28 @@ struct RecordingDevice : PortDevice {
 TEST_F(MachineTest, PortCommandsReachOnlyTheVirtualBus) {
     RecordingDevice dev;
     port_register(0x300, 0x303, &dev);
-    ASSERT_EQ(call(cOutPortByte, {0x10300, 0x1FF}), 0);  // the port as 16 bits, the value's low byte
-    ASSERT_EQ(call(cOutPortWord, {0x300, 0x12345}), 0);
-    ASSERT_EQ(call(cOutPortLong, {0x300, -2}), 0);
+    ASSERT_EQ(call(kCmdOutPortByte, {0x10300, 0x1FF}), 0);  // the port as 16 bits, the value's low byte
+    ASSERT_EQ(call(kCmdOutPortWord, {0x300, 0x12345}), 0);
+    ASSERT_EQ(call(kCmdOutPortLong, {0x300, -2}), 0);
     EXPECT_EQ(dev.writes, (std::vector<std::pair<uint16_t, uint32_t>>{
                               {0x300, 0xFF}, {0x300, 0x2345}, {0x300, 0xFFFFFFFEu}}));
-    ASSERT_EQ(call(cInPortByte, {0x300}), 0);
+    ASSERT_EQ(call(kCmdInPortByte, {0x300}), 0);
     EXPECT_EQ(ret_int, 0xA5);
-    ASSERT_EQ(call(cInPortWord, {0x300}), 0);
+    ASSERT_EQ(call(kCmdInPortWord, {0x300}), 0);
     EXPECT_EQ(ret_int, 0xBEEF);
-    ASSERT_EQ(call(cInPortLong, {0x300}), 0);
+    ASSERT_EQ(call(kCmdInPortLong, {0x300}), 0);
     EXPECT_EQ(ret_int, static_cast<int32_t>(0xDEADBEEFu));
-    ASSERT_EQ(call(cInPortByte, {0x2E0}), 0);  // nothing there
+    ASSERT_EQ(call(kCmdInPortByte, {0x2E0}), 0);  // nothing there
     EXPECT_EQ(ret_int, 255);
     port_unregister(&dev);
 }
 
 TEST_F(MachineTest, FreeIsTheHostsFreePagesInBytes) {
     arena_set_limit(arena_used_bytes() + 10 * 4096 + 100);
-    ASSERT_EQ(call(cFree, {}), 0);
+    ASSERT_EQ(call(kCmdFree, {}), 0);
     EXPECT_EQ(ret_int, 10 * 4096);
     arena_set_limit(0);
-    ASSERT_EQ(call(cFree, {}), 0);
+    ASSERT_EQ(call(kCmdFree, {}), 0);
     EXPECT_GT(ret_int, 0);
 }
 
@@ -206,7 +201,7 @@ TEST_F(MachineTest, DriveTypesComeFromTheProbes) {
     } cases[] = {{"A", 0, 1}, {"b:", 0, 0}, {"C:\\GAMES", 0, 2}, {"d", 0, 0}, {"E", 0, 3},
                  {"z", 0, 0}, {"1", 12, 0}, {"", 12, 0}, {"@", 12, 0}, {"\xC1", 12, 0}};
     for (const auto& c : cases) {
-        EXPECT_EQ(call(cGetDriveInfo, {c.drive}), c.status) << c.drive;
+        EXPECT_EQ(call(kCmdGetDriveInfo, {c.drive}), c.status) << c.drive;
         EXPECT_EQ(ret_int, c.type) << c.drive;
     }
     EXPECT_TRUE(drive_types_built);

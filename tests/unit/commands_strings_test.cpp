@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands_call.h"
+#include "runtime/core/commands.h"
 #include "interp/driver.h"
 #include "interp/pcode.h"
 #include "runtime/core/strings_util.h"
@@ -17,14 +18,6 @@ using cmdtest::ret_text;
 
 namespace {
 
-enum : int32_t {
-    cRandomize = 2, cGetc = 3, cChr = 4, cLen = 5, cHex = 6, cOct = 7, cStr = 8, cVal = 9,
-    cAbs = 10, cSgn = 11, cAsc = 12, cRnd = 13, cString = 14, cToLower = 15, cToUpper = 16,
-    cInstr = 17, cRight = 18, cLeft = 19, cMid = 20, cBin = 66, cGetMaxArg = 113, cGetArg = 114,
-    cMax = 189, cMin = 190, cSqrt = 226, cCos = 227, cTan = 228, cSin = 229, cLog = 230,
-    cGetBit = 236,
-};
-
 using StringsTest = CommandTest;
 
 // Integer formatting is 32-bit whatever the host's long is.
@@ -33,9 +26,9 @@ TEST_F(StringsTest, HexOctAndStrFormatThirtyTwoBitValues) {
         int32_t cmd, value;
         const char* text;
     } cases[] = {
-        {cHex, -1, "ffffffff"},   {cHex, 255, "ff"},          {cHex, 0, "0"},
-        {cHex, INT32_MIN, "80000000"}, {cOct, -1, "37777777777"}, {cOct, 8, "10"},
-        {cStr, -2147483647 - 1, "-2147483648"}, {cStr, 42, "42"},  {cStr, -7, "-7"},
+        {kCmdHex, -1, "ffffffff"},   {kCmdHex, 255, "ff"},          {kCmdHex, 0, "0"},
+        {kCmdHex, INT32_MIN, "80000000"}, {kCmdOct, -1, "37777777777"}, {kCmdOct, 8, "10"},
+        {kCmdStr, -2147483647 - 1, "-2147483648"}, {kCmdStr, 42, "42"},  {kCmdStr, -7, "-7"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(call(c.cmd, {c.value}), 0);
@@ -53,7 +46,7 @@ TEST_F(StringsTest, ValReadsLeadingDigitsOrGivesTheFirstByteCode) {
         {"\xC8", 200},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(call(cVal, {c.text}), 0);
+        ASSERT_EQ(call(kCmdVal, {c.text}), 0);
         EXPECT_EQ(ret_int, c.value) << (c.text ? c.text : "(none)");
     }
 }
@@ -71,35 +64,35 @@ TEST_F(StringsTest, InstrSearchesFromTheStartPosition) {
         {2147483647, "abc", "a", 0},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(call(cInstr, {c.start, c.text, c.sought}), 0);
+        ASSERT_EQ(call(kCmdInstr, {c.start, c.text, c.sought}), 0);
         EXPECT_EQ(ret_int, c.pos) << c.start << "," << c.text << "," << (c.sought ? c.sought : "");
     }
 }
 
 TEST_F(StringsTest, LeftRightAndMidCutAsSpecified) {
-    ASSERT_EQ(call(cMid, {"hello", 2, 3}), 0);
+    ASSERT_EQ(call(kCmdMid, {"hello", 2, 3}), 0);
     EXPECT_EQ(ret_text(), "ell");
-    ASSERT_EQ(call(cMid, {"hi", 5, 2}), 0);
+    ASSERT_EQ(call(kCmdMid, {"hi", 5, 2}), 0);
     EXPECT_EQ(ret_text(), "");
-    ASSERT_EQ(call(cMid, {"hello", 0, 2}), 0);
+    ASSERT_EQ(call(kCmdMid, {"hello", 0, 2}), 0);
     EXPECT_EQ(ret_text(), "he");
-    ASSERT_EQ(call(cMid, {"hello", 4, 99}), 0);
+    ASSERT_EQ(call(kCmdMid, {"hello", 4, 99}), 0);
     EXPECT_EQ(ret_text(), "lo");
-    ASSERT_EQ(call(cMid, {"hello", 2, -1}), 0);
+    ASSERT_EQ(call(kCmdMid, {"hello", 2, -1}), 0);
     EXPECT_EQ(ret_text(), "");
-    ASSERT_EQ(call(cMid, {"hello", INT32_MAX, INT32_MAX}), 0);
+    ASSERT_EQ(call(kCmdMid, {"hello", INT32_MAX, INT32_MAX}), 0);
     EXPECT_EQ(ret_text(), "");
-    ASSERT_EQ(call(cRight, {"abc", 5}), 0);
+    ASSERT_EQ(call(kCmdRight, {"abc", 5}), 0);
     EXPECT_EQ(ret_text(), "abc");
-    ASSERT_EQ(call(cRight, {"abc", -1}), 0);
+    ASSERT_EQ(call(kCmdRight, {"abc", -1}), 0);
     EXPECT_EQ(ret_text(), "");
-    ASSERT_EQ(call(cRight, {"abc", 2}), 0);
+    ASSERT_EQ(call(kCmdRight, {"abc", 2}), 0);
     EXPECT_EQ(ret_text(), "bc");
-    ASSERT_EQ(call(cLeft, {"abc", 2}), 0);
+    ASSERT_EQ(call(kCmdLeft, {"abc", 2}), 0);
     EXPECT_EQ(ret_text(), "ab");
-    ASSERT_EQ(call(cLeft, {"abc", -1}), 0);
+    ASSERT_EQ(call(kCmdLeft, {"abc", -1}), 0);
     EXPECT_EQ(ret_text(), "");
-    ASSERT_EQ(call(cLeft, {nullptr, 3}), 0);
+    ASSERT_EQ(call(kCmdLeft, {nullptr, 3}), 0);
     EXPECT_EQ(ret_text(), "");
 }
 
@@ -118,20 +111,20 @@ TEST_F(StringsTest, BinGivesEightSixteenOrThirtyTwoDigits) {
         {INT32_MAX, "01111111111111111111111111111111"},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(call(cBin, {c.value}), 0);
+        ASSERT_EQ(call(kCmdBin, {c.value}), 0);
         EXPECT_EQ(ret_text(), c.text) << c.value;
     }
 }
 
 TEST_F(StringsTest, GetBitCountsFromTheLeastSignificantBit) {
-    EXPECT_EQ(call(cGetBit, {5, 0}), 0);
+    EXPECT_EQ(call(kCmdGetBit, {5, 0}), 0);
     EXPECT_EQ(ret_int, 1);
-    EXPECT_EQ(call(cGetBit, {5, 1}), 0);
+    EXPECT_EQ(call(kCmdGetBit, {5, 1}), 0);
     EXPECT_EQ(ret_int, 0);
-    EXPECT_EQ(call(cGetBit, {-1, 31}), 0);
+    EXPECT_EQ(call(kCmdGetBit, {-1, 31}), 0);
     EXPECT_EQ(ret_int, 1);
-    EXPECT_EQ(call(cGetBit, {5, 32}), 12);
-    EXPECT_EQ(call(cGetBit, {5, -1}), 12);
+    EXPECT_EQ(call(kCmdGetBit, {5, 32}), 12);
+    EXPECT_EQ(call(kCmdGetBit, {5, -1}), 12);
 }
 
 TEST_F(StringsTest, GetcAndAscReadBytesAsZeroTo255) {
@@ -140,9 +133,9 @@ TEST_F(StringsTest, GetcAndAscReadBytesAsZeroTo255) {
         const char* text;
         int32_t pos, value;
     } cases[] = {
-        {cGetc, "abc", 0, 'a'}, {cGetc, "abc", 1, 'a'}, {cGetc, "abc", 3, 'c'}, {cGetc, "abc", 4, 0},
-        {cGetc, "abc", -1, 0},  {cGetc, "", 0, 0},      {cGetc, "a\xC8", 2, 200}, {cAsc, "\xC8", 0, 200},
-        {cAsc, "", 0, 0},       {cAsc, "AB", 0, 65},
+        {kCmdGetc, "abc", 0, 'a'}, {kCmdGetc, "abc", 1, 'a'}, {kCmdGetc, "abc", 3, 'c'}, {kCmdGetc, "abc", 4, 0},
+        {kCmdGetc, "abc", -1, 0},  {kCmdGetc, "", 0, 0},      {kCmdGetc, "a\xC8", 2, 200}, {kCmdAsc, "\xC8", 0, 200},
+        {kCmdAsc, "", 0, 0},       {kCmdAsc, "AB", 0, 65},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(call(c.cmd, {c.text, c.pos}), 0);
@@ -151,15 +144,15 @@ TEST_F(StringsTest, GetcAndAscReadBytesAsZeroTo255) {
 }
 
 TEST_F(StringsTest, ChrTakesTheLowByte) {
-    ASSERT_EQ(call(cChr, {65}), 0);
+    ASSERT_EQ(call(kCmdChr, {65}), 0);
     EXPECT_EQ(ret_text(), "A");
-    ASSERT_EQ(call(cChr, {256 + 66}), 0);
+    ASSERT_EQ(call(kCmdChr, {256 + 66}), 0);
     EXPECT_EQ(ret_text(), "B");
-    ASSERT_EQ(call(cChr, {0}), 0);
+    ASSERT_EQ(call(kCmdChr, {0}), 0);
     EXPECT_EQ(ret_text(), "");
-    ASSERT_EQ(call(cChr, {200}), 0);
+    ASSERT_EQ(call(kCmdChr, {200}), 0);
     EXPECT_EQ(ret_text(), "\xC8");
-    ASSERT_EQ(call(cLen, {"\xC8xyz"}), 0);
+    ASSERT_EQ(call(kCmdLen, {"\xC8xyz"}), 0);
     EXPECT_EQ(ret_int, 4);
 }
 
@@ -167,8 +160,8 @@ TEST_F(StringsTest, AbsSgnMaxMin) {
     struct {
         int32_t cmd, a, b, value;
     } cases[] = {
-        {cAbs, -5, 0, 5},   {cAbs, INT32_MIN, 0, INT32_MIN}, {cSgn, -9, 0, -1}, {cSgn, 0, 0, 0},
-        {cSgn, 9, 0, 1},    {cMax, -3, 2, 2},                {cMin, -3, 2, -3}, {cMax, 4, 4, 4},
+        {kCmdAbs, -5, 0, 5},   {kCmdAbs, INT32_MIN, 0, INT32_MIN}, {kCmdSgn, -9, 0, -1}, {kCmdSgn, 0, 0, 0},
+        {kCmdSgn, 9, 0, 1},    {kCmdMax, -3, 2, 2},                {kCmdMin, -3, 2, -3}, {kCmdMax, 4, 4, 4},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(call(c.cmd, {c.a, c.b}), 0);
@@ -177,45 +170,45 @@ TEST_F(StringsTest, AbsSgnMaxMin) {
 }
 
 TEST_F(StringsTest, RndIsBelowItsArgumentAndRepeatsAfterRandomize) {
-    ASSERT_EQ(call(cRnd, {0}), 0);
+    ASSERT_EQ(call(kCmdRnd, {0}), 0);
     EXPECT_EQ(ret_int, 0);
-    ASSERT_EQ(call(cRandomize, {1234}), 0);
+    ASSERT_EQ(call(kCmdRandomize, {1234}), 0);
     std::vector<int32_t> first;
     for (int i = 0; i < 50; ++i) {
-        ASSERT_EQ(call(cRnd, {10}), 0);
+        ASSERT_EQ(call(kCmdRnd, {10}), 0);
         EXPECT_GE(ret_int, 0);
         EXPECT_LT(ret_int, 10);
         first.push_back(ret_int);
     }
-    ASSERT_EQ(call(cRandomize, {1234}), 0);
+    ASSERT_EQ(call(kCmdRandomize, {1234}), 0);
     for (int i = 0; i < 50; ++i) {
-        ASSERT_EQ(call(cRnd, {10}), 0);
+        ASSERT_EQ(call(kCmdRnd, {10}), 0);
         EXPECT_EQ(ret_int, first[i]);
     }
     for (int i = 0; i < 20; ++i) {  // a negative n: a non-negative remainder below |n|
-        ASSERT_EQ(call(cRnd, {-3}), 0);
+        ASSERT_EQ(call(kCmdRnd, {-3}), 0);
         EXPECT_GE(ret_int, 0);
         EXPECT_LT(ret_int, 3);
     }
 }
 
 TEST_F(StringsTest, StringRepeatsTheText) {
-    ASSERT_EQ(call(cString, {3, "ab"}), 0);
+    ASSERT_EQ(call(kCmdString, {3, "ab"}), 0);
     EXPECT_EQ(ret_text(), "ababab");
-    ASSERT_EQ(call(cString, {0, "ab"}), 0);
+    ASSERT_EQ(call(kCmdString, {0, "ab"}), 0);
     EXPECT_EQ(ret_str, nullptr);
-    ASSERT_EQ(call(cString, {-4, "ab"}), 0);
+    ASSERT_EQ(call(kCmdString, {-4, "ab"}), 0);
     EXPECT_EQ(ret_str, nullptr);
-    ASSERT_EQ(call(cString, {5, ""}), 0);
+    ASSERT_EQ(call(kCmdString, {5, ""}), 0);
     EXPECT_EQ(ret_str, nullptr);
 }
 
 TEST_F(StringsTest, StringWhoseSizeOverflowsIsOutOfMemory) {
     // 2147483647 copies of a 3-byte text: the size does not fit in 32 bits.
-    EXPECT_EQ(call(cString, {INT32_MAX, "abc"}), 3);
+    EXPECT_EQ(call(kCmdString, {INT32_MAX, "abc"}), 3);
     EXPECT_EQ(ret_str, nullptr);
     // 715827883 * 6 wraps a 32-bit size to a small number.
-    EXPECT_EQ(call(cString, {715827883, "abcdef"}), 3);
+    EXPECT_EQ(call(kCmdString, {715827883, "abcdef"}), 3);
     EXPECT_EQ(ret_str, nullptr);
 }
 
@@ -223,13 +216,13 @@ TEST_F(StringsTest, CaseChangeHandsTheArgumentOver) {
     clear_arg_slots();
     arg_str[0] = qstrdup("Hello, W\xC4rld!");
     char* given = arg_str[0];
-    ASSERT_EQ(run_sysproc(cToUpper), 0);
+    ASSERT_EQ(run_sysproc(kCmdToUpper), 0);
     EXPECT_EQ(ret_str, given);     // the same block, converted in place
     EXPECT_EQ(arg_str[0], nullptr);  // the slot no longer owns it
     EXPECT_EQ(ret_text(), "HELLO, W\xC4RLD!");
-    ASSERT_EQ(call(cToLower, {"ABC def 123 \xC4"}), 0);
+    ASSERT_EQ(call(kCmdToLower, {"ABC def 123 \xC4"}), 0);
     EXPECT_EQ(ret_text(), "abc def 123 \xC4");
-    ASSERT_EQ(call(cToLower, {nullptr}), 0);
+    ASSERT_EQ(call(kCmdToLower, {nullptr}), 0);
     EXPECT_EQ(ret_text(), "");
 }
 
@@ -238,8 +231,8 @@ TEST_F(StringsTest, AllocationFailureIsOutOfMemory) {
         int32_t cmd;
         cmdtest::Arg a, b, c;
     } cases[] = {
-        {cHex, 255, 0, 0},     {cChr, 65, 0, 0},  {cBin, 5, 0, 0},      {cString, 2, "ab", 0},
-        {cMid, "hello", 2, 3}, {cLeft, "ab", 1, 0}, {cRight, "ab", 1, 0}, {cGetArg, 0, 0, 0},
+        {kCmdHex, 255, 0, 0},     {kCmdChr, 65, 0, 0},  {kCmdBin, 5, 0, 0},      {kCmdString, 2, "ab", 0},
+        {kCmdMid, "hello", 2, 3}, {kCmdLeft, "ab", 1, 0}, {kCmdRight, "ab", 1, 0}, {kCmdGetArg, 0, 0, 0},
     };
     for (const auto& c : cases) {
         clear_arg_slots();
@@ -278,15 +271,15 @@ TEST_F(RealsTest, RealFunctionsWorkOnTheFixedScale) {
     struct {
         int32_t cmd, arg, value;
     } cases[] = {
-        {cSqrt, 2000000, 1414213},  // 1.414213, truncated
-        {cSqrt, 0, 0},
-        {cSin, 0, 0},
-        {cCos, 0, 1000000},
-        {cLog, 1000000, 0},
-        {cSin, 1570796, 1000000},
-        {cTan, 785398, 999999},
-        {cSqrt, -1000000, INT32_MIN},  // not a number
-        {cLog, 0, INT32_MIN},          // minus infinity
+        {kCmdSqrt, 2000000, 1414213},  // 1.414213, truncated
+        {kCmdSqrt, 0, 0},
+        {kCmdSin, 0, 0},
+        {kCmdCos, 0, 1000000},
+        {kCmdLog, 1000000, 0},
+        {kCmdSin, 1570796, 1000000},
+        {kCmdTan, 785398, 999999},
+        {kCmdSqrt, -1000000, INT32_MIN},  // not a number
+        {kCmdLog, 0, INT32_MIN},          // minus infinity
     };
     for (const auto& c : cases) {
         ASSERT_EQ(call(c.cmd, {c.arg}), 0);
@@ -297,9 +290,9 @@ TEST_F(RealsTest, RealFunctionsWorkOnTheFixedScale) {
 TEST_F(RealsTest, RealFunctionsFollowTheCurrentScale) {
     fixed_scale = 100;
     fixed_decimals = 2;
-    ASSERT_EQ(call(cSqrt, {200}), 0);
+    ASSERT_EQ(call(kCmdSqrt, {200}), 0);
     EXPECT_EQ(ret_int, 141);
-    ASSERT_EQ(call(cSqrt, {1000000}), 0);  // sqrt(10000.00) = 100.00
+    ASSERT_EQ(call(kCmdSqrt, {1000000}), 0);  // sqrt(10000.00) = 100.00
     EXPECT_EQ(ret_int, 10000);
 }
 
@@ -330,18 +323,18 @@ struct ArgsTest : CommandTest {
 
 TEST_F(ArgsTest, ProgramArgumentsFollowTheSourceName) {
     set_args({"QELrt", "prog.qel", "one", "two"});
-    ASSERT_EQ(call(cGetMaxArg, {}), 0);
+    ASSERT_EQ(call(kCmdGetMaxArg, {}), 0);
     EXPECT_EQ(ret_int, 2);
     struct {
         int32_t n;
         const char* text;
     } cases[] = {{0, "one"}, {1, "two"}, {2, ""}, {-1, "prog.qel"}, {-3, ""}, {INT32_MAX, ""}, {INT32_MIN, ""}};
     for (const auto& c : cases) {
-        ASSERT_EQ(call(cGetArg, {c.n}), 0);
+        ASSERT_EQ(call(kCmdGetArg, {c.n}), 0);
         EXPECT_EQ(ret_text(), c.text) << c.n;
     }
     set_args({"QELrt"});
-    ASSERT_EQ(call(cGetMaxArg, {}), 0);
+    ASSERT_EQ(call(kCmdGetMaxArg, {}), 0);
     EXPECT_EQ(ret_int, 0);
 }
 

@@ -262,6 +262,7 @@ TEST(Tables, KeywordsAndDefines) {
 }  // namespace
 
 #include "interp/dispatch.h"
+#include "runtime/core/commands.h"
 #include "runtime/modes.h"
 
 namespace {
@@ -278,6 +279,18 @@ TEST(Dispatch, NumberRangesRouteAsDefined) {
     EXPECT_EQ(run_sysproc(300), 35);  // Td commands are refused in text modes
     EXPECT_EQ(run_sysproc(358), 35);
     curmode = saved;
+}
+
+// Each group's binding table binds only commands of its group, once each,
+// and every command of the groups built so far has a body.
+TEST(Dispatch, BindingTablesAgreeWithTheCommandList) {
+    std::string why;
+    EXPECT_TRUE(sysproc_bindings_agree(&why)) << why;
+    const CmdGroup built[] = {CmdGroup::strings, CmdGroup::dos,  CmdGroup::banks,
+                              CmdGroup::lists,   CmdGroup::pack, CmdGroup::serial};
+    for (int32_t n = 0; n < kSysprocCount; ++n)
+        for (CmdGroup g : built)
+            if (kCommandGroup[n] == g) EXPECT_TRUE(sysproc_is_bound(n)) << sysprocs[n].name;
 }
 
 TEST(Dispatch, EveryCallClearsTheResults) {

@@ -18,7 +18,7 @@ using PackTest = RunFixture;
 
 // Reserve bank n holding `data`.
 void fill_bank(int32_t n, const std::vector<uint8_t>& data) {
-    ASSERT_EQ(call(cReserve, {n, static_cast<int32_t>(data.size())}), 0);
+    ASSERT_EQ(call(kCmdReserve, {n, static_cast<int32_t>(data.size())}), 0);
     if (!data.empty()) std::memcpy(mem_bank[n - 1], data.data(), data.size());
 }
 
@@ -51,11 +51,11 @@ std::vector<uint8_t> mixed_data(size_t n, uint32_t seed) {
 
 TEST_F(PackTest, AnEmptyBankPacksToTheMagicAndTheEndMarker) {
     fill_bank(1, {});
-    ASSERT_EQ(call(cPack, {1, 2}), 0);
+    ASSERT_EQ(call(kCmdPack, {1, 2}), 0);
     EXPECT_EQ(bytes_of(2), (std::vector<uint8_t>{'Q', 'p', 'a', 'k', 0x00, 0x01}));
-    ASSERT_EQ(call(cBank, {2}), 0);
+    ASSERT_EQ(call(kCmdBank, {2}), 0);
     EXPECT_STREQ(ret_str, "Packed");
-    ASSERT_EQ(call(cUnPack, {2, 3}), 0);
+    ASSERT_EQ(call(kCmdUnPack, {2, 3}), 0);
     EXPECT_EQ(mem_bank[2], nullptr);
     EXPECT_EQ(mem_bsize[2], 0);
 }
@@ -63,11 +63,11 @@ TEST_F(PackTest, AnEmptyBankPacksToTheMagicAndTheEndMarker) {
 // Codes go out root first, and the first bit of a byte is its bit 0.
 TEST_F(PackTest, TheFirstCodesFollowTheCompleteTree) {
     fill_bank(1, {0x00});
-    ASSERT_EQ(call(cPack, {1, 2}), 0);
+    ASSERT_EQ(call(kCmdPack, {1, 2}), 0);
     ASSERT_GE(mem_bsize[1], 6);
     EXPECT_EQ(mem_bank[1][4], 0x80);  // symbol 0: seven left steps then one right
     fill_bank(1, {0x01});
-    ASSERT_EQ(call(cPack, {1, 2}), 0);
+    ASSERT_EQ(call(kCmdPack, {1, 2}), 0);
     EXPECT_EQ(mem_bank[1][4], 0x40);  // symbol 1: left x6, right, left
 }
 
@@ -80,10 +80,10 @@ TEST_F(PackTest, TheFirstCodesFollowTheCompleteTree) {
 TEST_F(PackTest, RepeatedTextPacksToTheFormatsExactBytes) {
     const char* text = "abracadabra abracadabra";
     fill_bank(1, std::vector<uint8_t>(text, text + std::strlen(text)));
-    ASSERT_EQ(call(cPack, {1, 2}), 0);
+    ASSERT_EQ(call(kCmdPack, {1, 2}), 0);
     EXPECT_EQ(bytes_of(2), (std::vector<uint8_t>{0x51, 0x70, 0x61, 0x6b, 0x46, 0xbd, 0xf9, 0x3f, 0x80, 0xd8,
                                                   0x48, 0x29, 0x14, 0x25, 0x55, 0x58, 0x64, 0xe4, 0x02, 0x01}));
-    ASSERT_EQ(call(cUnPack, {2, 3}), 0);
+    ASSERT_EQ(call(kCmdUnPack, {2, 3}), 0);
     EXPECT_EQ(bytes_of(3), bytes_of(1));
 }
 
@@ -104,14 +104,14 @@ TEST(PackTree, EightBitCodesAtFirstAndRepeatsShortenTheirCode) {
 TEST_F(PackTest, FortyThousandMixedBytesRoundTripExactly) {
     std::vector<uint8_t> data = mixed_data(40000, 1);
     fill_bank(1, data);
-    ASSERT_EQ(call(cBrename, {3, "Kept"}), 25);
-    ASSERT_EQ(call(cReserve, {3, 1}), 0);
-    ASSERT_EQ(call(cBrename, {3, "Kept"}), 0);
-    ASSERT_EQ(call(cPack, {1, 2}), 0);
+    ASSERT_EQ(call(kCmdBrename, {3, "Kept"}), 25);
+    ASSERT_EQ(call(kCmdReserve, {3, 1}), 0);
+    ASSERT_EQ(call(kCmdBrename, {3, "Kept"}), 0);
+    ASSERT_EQ(call(kCmdPack, {1, 2}), 0);
     EXPECT_LT(mem_bsize[1], 40000);
-    ASSERT_EQ(call(cUnPack, {2, 3}), 0);
+    ASSERT_EQ(call(kCmdUnPack, {2, 3}), 0);
     EXPECT_EQ(bytes_of(3), data);
-    ASSERT_EQ(call(cBank, {3}), 0);
+    ASSERT_EQ(call(kCmdBank, {3}), 0);
     EXPECT_STREQ(ret_str, "Kept");
 }
 
@@ -126,14 +126,14 @@ TEST_F(PackTest, RoundTripsAcrossSizesAndKinds) {
     inputs.push_back(noise);
     for (const auto& data : inputs) {
         fill_bank(1, data);
-        ASSERT_EQ(call(cPack, {1, 2}), 0);
-        ASSERT_EQ(call(cUnPack, {2, 4}), 0);
+        ASSERT_EQ(call(kCmdPack, {1, 2}), 0);
+        ASSERT_EQ(call(kCmdUnPack, {2, 4}), 0);
         EXPECT_EQ(bytes_of(4), data) << data.size() << " bytes";
     }
 }
 
 TEST_F(PackTest, ChecksOfBothCommands) {
-    for (int32_t number : {cPack, cUnPack}) {
+    for (int32_t number : {kCmdPack, kCmdUnPack}) {
         EXPECT_EQ(call(number, {3, 3}), 84) << number;
         EXPECT_EQ(call(number, {30, 30}), 84) << number;
         EXPECT_EQ(call(number, {0, 3}), 12) << number;
@@ -145,36 +145,36 @@ TEST_F(PackTest, ChecksOfBothCommands) {
 TEST_F(PackTest, UnPackRefusesBanksThatAreNotPacked) {
     fill_bank(1, {'Q', 'p', 'a'});
     fill_bank(2, {5, 6, 7});
-    EXPECT_EQ(call(cUnPack, {1, 2}), 83);
+    EXPECT_EQ(call(kCmdUnPack, {1, 2}), 83);
     fill_bank(1, {'Q', 'p', 'a', 'x', 0, 1});
-    EXPECT_EQ(call(cUnPack, {1, 2}), 83);
+    EXPECT_EQ(call(kCmdUnPack, {1, 2}), 83);
     EXPECT_EQ(bytes_of(2), (std::vector<uint8_t>{5, 6, 7}));
 }
 
 TEST_F(PackTest, ACutShortStreamIsRefusedAndChangesNothing) {
     fill_bank(1, mixed_data(5000, 4));
-    ASSERT_EQ(call(cPack, {1, 2}), 0);
+    ASSERT_EQ(call(kCmdPack, {1, 2}), 0);
     fill_bank(3, {9, 9});
     for (int32_t cut : {1, 10, mem_bsize[1] / 2}) {
-        ASSERT_EQ(call(cBresize, {2, mem_bsize[1] - cut}), 0);
-        EXPECT_EQ(call(cUnPack, {2, 3}), 83) << cut;
+        ASSERT_EQ(call(kCmdBresize, {2, mem_bsize[1] - cut}), 0);
+        EXPECT_EQ(call(kCmdUnPack, {2, 3}), 83) << cut;
         EXPECT_EQ(bytes_of(3), (std::vector<uint8_t>{9, 9}));
     }
     fill_bank(2, {'Q', 'p', 'a', 'k'});
-    EXPECT_EQ(call(cUnPack, {2, 3}), 83);
+    EXPECT_EQ(call(kCmdUnPack, {2, 3}), 83);
 }
 
 TEST_F(PackTest, RunningOutOfMemoryLeavesTheDestinationEmpty) {
     fill_bank(1, mixed_data(60000, 5));
     fill_bank(2, {1});
     qel_alloc_fail_after(2);
-    EXPECT_EQ(call(cPack, {1, 2}), 3);
+    EXPECT_EQ(call(kCmdPack, {1, 2}), 3);
     qel_alloc_fail_after(0);
     EXPECT_EQ(mem_bank[1], nullptr);
-    ASSERT_EQ(call(cPack, {1, 2}), 0);
+    ASSERT_EQ(call(kCmdPack, {1, 2}), 0);
     fill_bank(3, {1});
     qel_alloc_fail_after(2);  // the output's first growth
-    EXPECT_EQ(call(cUnPack, {2, 3}), 3);
+    EXPECT_EQ(call(kCmdUnPack, {2, 3}), 3);
     qel_alloc_fail_after(0);
     EXPECT_EQ(mem_bank[2], nullptr);
 }

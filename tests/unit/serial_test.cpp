@@ -41,7 +41,7 @@ struct SerialTest : testing::Test {
     // Poll SerialReceive until a byte comes or `tries` polls have passed.
     int32_t receive(int tries = 100000) {
         for (int i = 0; i < tries; ++i) {
-            EXPECT_EQ(call(cSerialReceive, {}), 0);
+            EXPECT_EQ(call(kCmdSerialReceive, {}), 0);
             if (ret_int >= 0) return ret_int;
         }
         return -1;
@@ -66,13 +66,13 @@ TEST_F(SerialTest, DetectionTellsTheChipClasses) {
 }
 
 TEST_F(SerialTest, OpenChecksPortAndBaudRate) {
-    EXPECT_EQ(call(cSerialOpen, {3, 9600}), 12);
-    EXPECT_EQ(call(cSerialOpen, {0, 9600}), 12);
-    EXPECT_EQ(call(cSerialOpen, {1, 49}), 12);
-    EXPECT_EQ(call(cSerialOpen, {1, 115201}), 12);
-    EXPECT_EQ(call(cSerialClose, {}), 87);
-    EXPECT_EQ(call(cSerialSend, {65}), 87);
-    EXPECT_EQ(call(cSerialReceive, {}), 87);
+    EXPECT_EQ(call(kCmdSerialOpen, {3, 9600}), 12);
+    EXPECT_EQ(call(kCmdSerialOpen, {0, 9600}), 12);
+    EXPECT_EQ(call(kCmdSerialOpen, {1, 49}), 12);
+    EXPECT_EQ(call(kCmdSerialOpen, {1, 115201}), 12);
+    EXPECT_EQ(call(kCmdSerialClose, {}), 87);
+    EXPECT_EQ(call(kCmdSerialSend, {65}), 87);
+    EXPECT_EQ(call(kCmdSerialReceive, {}), 87);
 }
 
 TEST_F(SerialTest, OpenSetsTheDivisorLineFormatAndFifo) {
@@ -81,61 +81,61 @@ TEST_F(SerialTest, OpenSetsTheDivisorLineFormatAndFifo) {
         uint16_t divisor;
     } rows[] = {{9600, 12}, {115200, 1}, {7000, 16}, {50, 2304}};
     for (const Row& r : rows) {
-        ASSERT_EQ(call(cSerialOpen, {1, r.baud}), 0);
+        ASSERT_EQ(call(kCmdSerialOpen, {1, r.baud}), 0);
         UartState s = uart_state(0);
         EXPECT_EQ(s.divisor, r.divisor) << r.baud;
         EXPECT_EQ(s.line_control, 0x03);
         EXPECT_EQ(s.modem_control, 0x03);  // DTR and RTS on, loopback off
         EXPECT_TRUE(s.fifo_enabled);
         EXPECT_EQ(s.fifo_control, 0xC1);
-        EXPECT_EQ(call(cSerialOpen, {1, r.baud}), 85);
-        ASSERT_EQ(call(cSerialClose, {}), 0);
+        EXPECT_EQ(call(kCmdSerialOpen, {1, r.baud}), 85);
+        ASSERT_EQ(call(kCmdSerialClose, {}), 0);
         EXPECT_FALSE(uart_state(0).fifo_enabled);
         EXPECT_EQ(uart_state(0).divisor, r.divisor);  // closing leaves the line set up
-        EXPECT_EQ(call(cSerialClose, {}), 87);
+        EXPECT_EQ(call(kCmdSerialClose, {}), 87);
     }
 }
 
 TEST_F(SerialTest, APortWithoutAUartCannotBeOpened) {
-    EXPECT_EQ(call(cSerialOpen, {2, 9600}), 86);
-    EXPECT_EQ(call(cSerialClose, {}), 87);
+    EXPECT_EQ(call(kCmdSerialOpen, {2, 9600}), 86);
+    EXPECT_EQ(call(kCmdSerialClose, {}), 87);
     use(UartModel::None, UartBackend::Absent);
-    EXPECT_EQ(call(cSerialOpen, {1, 9600}), 86);
+    EXPECT_EQ(call(kCmdSerialOpen, {1, 9600}), 86);
     EXPECT_EQ(serial_open, 0);
 }
 
 TEST_F(SerialTest, BytesSentOnALoopbackComeBack) {
     for (UartModel m : {UartModel::U8250, UartModel::U16450, UartModel::U16550A}) {
         use(m, UartBackend::Loopback);
-        ASSERT_EQ(call(cSerialOpen, {1, 115200}), 0);
+        ASSERT_EQ(call(kCmdSerialOpen, {1, 115200}), 0);
         const std::string text = "Hello, 8250 family!";
         std::string back;
         for (char c : text) {
-            ASSERT_EQ(call(cSerialSend, {static_cast<uint8_t>(c)}), 0);
+            ASSERT_EQ(call(kCmdSerialSend, {static_cast<uint8_t>(c)}), 0);
             back += static_cast<char>(receive());
         }
         EXPECT_EQ(back, text) << static_cast<int>(m);
-        ASSERT_EQ(call(cSerialClose, {}), 0);
+        ASSERT_EQ(call(kCmdSerialClose, {}), 0);
     }
 }
 
 TEST_F(SerialTest, NothingNewReceivedIsNotTheLastByteAgain) {
-    ASSERT_EQ(call(cSerialOpen, {1, 9600}), 0);
-    ASSERT_EQ(call(cSerialReceive, {}), 0);
+    ASSERT_EQ(call(kCmdSerialOpen, {1, 9600}), 0);
+    ASSERT_EQ(call(kCmdSerialReceive, {}), 0);
     EXPECT_EQ(ret_int, -1);
-    ASSERT_EQ(call(cSerialSend, {200}), 0);
-    ASSERT_EQ(call(cSerialReceive, {}), 0);
+    ASSERT_EQ(call(kCmdSerialSend, {200}), 0);
+    ASSERT_EQ(call(kCmdSerialReceive, {}), 0);
     EXPECT_EQ(ret_int, -1);  // still on the line: a character takes about a millisecond
     EXPECT_EQ(receive(), 200);
-    ASSERT_EQ(call(cSerialReceive, {}), 0);
+    ASSERT_EQ(call(kCmdSerialReceive, {}), 0);
     EXPECT_EQ(ret_int, -1);
 }
 
 TEST_F(SerialTest, SendingWaitsForTheTransmitterSoNoByteIsLost) {
     use(UartModel::U16450, UartBackend::Absent);
-    ASSERT_EQ(call(cSerialOpen, {1, 9600}), 0);
+    ASSERT_EQ(call(kCmdSerialOpen, {1, 9600}), 0);
     uint64_t start = vclock_ns();
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(call(cSerialSend, {i}), 0);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(call(kCmdSerialSend, {i}), 0);
     // Each character is 10 bits at 9600 baud; the 20th can go once 18 have left.
     EXPECT_GE(vclock_ns() - start, 18 * 1041666ull);
     // Let the last ones leave the chip.
@@ -147,31 +147,31 @@ TEST_F(SerialTest, SendingWaitsForTheTransmitterSoNoByteIsLost) {
 
 TEST_F(SerialTest, AnOverrunIsASerialPortError) {
     use(UartModel::U16450, UartBackend::Absent);
-    ASSERT_EQ(call(cSerialOpen, {1, 9600}), 0);
+    ASSERT_EQ(call(kCmdSerialOpen, {1, 9600}), 0);
     uart_inject(0, 1);
     uart_inject(0, 2);  // the holding register had not been read
-    EXPECT_EQ(call(cSerialReceive, {}), 88);
-    ASSERT_EQ(call(cSerialReceive, {}), 0);
+    EXPECT_EQ(call(kCmdSerialReceive, {}), 88);
+    ASSERT_EQ(call(kCmdSerialReceive, {}), 0);
     EXPECT_EQ(ret_int, -1);
     // With the FIFO, sixteen bytes wait their turn.
     use(UartModel::U16550A, UartBackend::Absent);
-    ASSERT_EQ(call(cSerialClose, {}), 0);
-    ASSERT_EQ(call(cSerialOpen, {1, 9600}), 0);
+    ASSERT_EQ(call(kCmdSerialClose, {}), 0);
+    ASSERT_EQ(call(kCmdSerialOpen, {1, 9600}), 0);
     for (int i = 0; i < 16; ++i) uart_inject(0, static_cast<uint8_t>(i));
     for (int i = 0; i < 16; ++i) {
-        ASSERT_EQ(call(cSerialReceive, {}), 0);
+        ASSERT_EQ(call(kCmdSerialReceive, {}), 0);
         EXPECT_EQ(ret_int, i);
     }
 }
 
 TEST_F(SerialTest, TheEndOfARunClosesThePortAndSwitchesTheFifoOff) {
-    ASSERT_EQ(call(cSerialOpen, {1, 9600}), 0);
+    ASSERT_EQ(call(kCmdSerialOpen, {1, 9600}), 0);
     serial_run_end();
     EXPECT_EQ(serial_open, 0);
     EXPECT_FALSE(uart_state(0).fifo_enabled);
     EXPECT_EQ(uart_state(0).fifo_control, 0x06);
     serial_run_start();
-    EXPECT_EQ(call(cSerialOpen, {1, 9600}), 0);
+    EXPECT_EQ(call(kCmdSerialOpen, {1, 9600}), 0);
 }
 
 TEST(UartConfigText, PortSettingsParse) {
@@ -205,8 +205,8 @@ TEST_F(SerialTest, APseudoTerminalCarriesBothDirections) {
     if (name.empty()) GTEST_SKIP() << "no pseudo-terminals on this host";
     int far = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(far, 0);
-    ASSERT_EQ(call(cSerialOpen, {1, 115200}), 0);
-    for (char c : std::string("hi")) ASSERT_EQ(call(cSerialSend, {c}), 0);
+    ASSERT_EQ(call(kCmdSerialOpen, {1, 115200}), 0);
+    for (char c : std::string("hi")) ASSERT_EQ(call(kCmdSerialSend, {c}), 0);
     for (int i = 0; i < 2000; ++i) inportb(0x3FD);
     std::string got;
     char buf[16];
