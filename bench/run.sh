@@ -7,13 +7,18 @@ cd "$(dirname "$0")/.."
 qel=${1:-build/bin/QELrt}
 runs=${2:-3}
 
-# The reference interpreters are Debian packages; install them when missing.
+# The reference interpreters and the timing tools are Debian packages;
+# install them when missing.
 need=()
 command -v yabasic >/dev/null || need+=(yabasic)
 command -v brandy >/dev/null || need+=(brandy)
+[ -x /usr/bin/time ] || need+=(time)
+command -v bc >/dev/null || need+=(bc)
 if ((${#need[@]})); then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo_cmd apt-get update -qq
   $sudo_cmd apt-get install -y "${need[@]}" >/dev/null
 fi
 if [ ! -x "$qel" ]; then

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Install the Debian packages the build, the tests and the demonstration need,
-# skipping those already present.
+# Install the Debian packages the build, the tests, the fuzz targets (clang and
+# its libFuzzer runtime), the benchmarks (time, bc) and the demonstration
+# need, skipping those already present.
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config python3 clang
-          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev)
+packages=(build-essential cmake ninja-build pkg-config python3 clang libclang-rt-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev time bc)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
