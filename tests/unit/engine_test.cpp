@@ -364,6 +364,66 @@ TEST_F(EngineTest, RepeatUntilAndDoLoop) {
     EXPECT_EQ(run(), "3\n2\n");
 }
 
+// Operands for the comparison table, as the compiler writes them: a negative
+// number is 0 minus its magnitude, a real carries its fraction digits.
+struct ComparisonRow {
+    const char* what;
+    const char* mode;   // "f0" integer, "f1" fixed-point
+    const char* left;
+    const char* right;
+    // Whether codes 1 to 6 (= < > <= >= <>) hold for the pair.
+    const char* holds;
+};
+
+constexpr const char* kLess = "010101";
+constexpr const char* kEqual = "100110";
+constexpr const char* kGreater = "001011";
+
+const ComparisonRow kComparisonRows[] = {
+    {"-5 vs 3", "f0", "n0zm-n5z", "n3z", kLess},
+    {"3 vs 3", "f0", "n3z", "n3z", kEqual},
+    {"4 vs 3", "f0", "n4z", "n3z", kGreater},
+    // The ends of the 32-bit range: a comparison made by subtracting would wrap.
+    {"-2147483648 vs 2147483647", "f0", "n0zm-n2147483647zm-n1z", "n2147483647z", kLess},
+    {"2147483647 vs -2147483648", "f0", "n2147483647z", "n0zm-n2147483647zm-n1z", kGreater},
+    {"1.5 vs 2.25", "f1", "n1z.5z", "n2z.25z", kLess},
+    {"-1.5 vs -1.5", "f1", "n0zm-n1z.5z", "n0zm-n1z.5z", kEqual},
+    {"-1.25 vs -1.5", "f1", "n0zm-n1z.25z", "n0zm-n1z.5z", kGreater},
+};
+
+TEST_F(EngineTest, EveryComparisonCodeInAnIf) {
+    // If left <op> right Then Print 1: Else Print 0
+    for (const ComparisonRow& row : kComparisonRows) {
+        for (char code = '1'; code <= '6'; ++code) {
+            const std::string program = std::string("L1zI") + row.mode + row.left + "F" + row.mode + row.right + "e" +
+                                        code + "3qf0n1zkAdkAcQwf0n0zkAdkAcQL2z";
+            const std::string expected = row.holds[code - '1'] == '1' ? "1\n" : "0\n";
+            EXPECT_EQ(run(program), expected) << row.what << ", code " << code;
+            EXPECT_EQ(status, 2) << row.what << ", code " << code;
+        }
+    }
+}
+
+TEST_F(EngineTest, EveryComparisonCodeInAnUntil) {
+    // N=0: Repeat: N=N+1: If N=2 Then PopRepeat / Until left <op> right / Print N
+    // prints 1 when the comparison held at the first test, 2 when it did not.
+    for (const ComparisonRow& row : kComparisonRows) {
+        for (char code = '1'; code <= '6'; ++code) {
+            assemble(std::string("L1zf0n0zs00z{top}O1zf0v000zm+n1zs00zO2zIf0v000zFf0n2ze13qK10zQ") + "L2z" + row.mode +
+                     row.left + "l20z" + row.mode + row.right + "l4" + code + "0z{exit}L3zf0v000zkAdkAc");
+            repeat_recs.clear();
+            RepeatRecord r{};
+            r.id = 0;
+            r.top_address = at.at("top");
+            r.exit_address = at.at("exit");
+            repeat_recs.push_back(r);
+            const std::string expected = row.holds[code - '1'] == '1' ? "1\n" : "2\n";
+            EXPECT_EQ(run(), expected) << row.what << ", code " << code;
+            EXPECT_EQ(status, 2) << row.what << ", code " << code;
+        }
+    }
+}
+
 // ---- Handlers ------------------------------------------------------------------------
 
 TEST_F(EngineTest, OnErrorContinueSkipsTheStatementAndSetsErrNo) {

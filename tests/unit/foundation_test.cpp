@@ -293,6 +293,36 @@ TEST(Dispatch, BindingTablesAgreeWithTheCommandList) {
             if (kCommandGroup[n] == g) EXPECT_TRUE(sysproc_is_bound(n)) << sysprocs[n].name;
 }
 
+// The Td commands are refused with 35 in the text modes 0 to 2 before any
+// argument is looked at; from mode 3 on they reach their bodies (18 while a
+// body is not bound). TdGetRelative is outside the gate and runs in any mode.
+TEST(Dispatch, TdCommandsAreRefusedInTextModesOnly) {
+    const int32_t saved = curmode;
+    clear_arg_slots();
+    for (int32_t& v : arg_int) v = 0;
+    arg_count = 0;
+    for (int32_t mode : {0, 1, 2, 3}) {
+        curmode = mode;
+        for (int32_t number : {288, 330, 358}) {
+            const int status = run_sysproc(number);
+            if (mode <= 2) {
+                EXPECT_EQ(status, 35) << "command " << number << " in mode " << mode;
+            } else {
+                EXPECT_NE(status, 35) << "command " << number << " in mode " << mode;
+                if (!sysproc_is_bound(number)) {
+                    EXPECT_EQ(status, 18) << "command " << number;
+                }
+            }
+        }
+    }
+    curmode = 1;
+    EXPECT_NE(run_sysproc(427), 35);
+    if (!sysproc_is_bound(427)) {
+        EXPECT_EQ(run_sysproc(427), 18);
+    }
+    curmode = saved;
+}
+
 TEST(Dispatch, EveryCallClearsTheResults) {
     ret_int = 5;
     ASSERT_EQ(set_ret_str("left over"), 0);
