@@ -3,8 +3,6 @@
 // address is an error, never a crash) and the byte helpers. Each reads the
 // argument slots, calls the runtime's bank function and leaves its result.
 #include "interp/dispatch.h"
-#include "interp/driver.h"
-#include "interp/run_hooks.h"
 #include "runtime/core/banks.h"
 
 namespace {
@@ -81,7 +79,3 @@ const SysprocBinding cmd_banks_bindings[] = {
     {kCmdPokeHiLoWord, cmd_PokeHiLoWord},
     {-1, nullptr},
 };
-
-int alloc_bank_table() { return bank_table_create(max_mem_bank); }
-void free_banks() { bank_table_free_banks(); }
-void free_bank_table() { bank_table_destroy(); }

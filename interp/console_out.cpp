@@ -1,6 +1,6 @@
 // Console output: the print opcode for the text screen, the graphics screen,
 // the printer and the file channels; fixed-point numbers as text; the
-// graphics-mode text printer; the run-time defaults
+// graphics-mode text printer; the engine's run-time defaults
 // that every run start applies; and the graphics-mode ticks of the poll.
 #include <cstdio>
 #include <cstring>
@@ -158,41 +158,11 @@ int print_op(uint8_t dest, uint8_t item) {
     return status;
 }
 
-// Put the text screen, the graphics state and the reals back to their defaults.
-void run_time_defaults(bool reset_palette, bool reset_cycling) {
-    text_clip = 0;
-    twin_x1 = 1;
-    twin_y1 = 1;
-    twin_x2 = 80;
-    twin_y2 = 25;
-    curs_type = 2;
-    if (curmode >= 3) x_set_text_mode();
-    curmode = 1;
-    textmode(C80);
-    window(1, 1, 80, 25);
-    textcolor(7);
-    textbackground(0);
-    _setcursortype(_NORMALCURSOR);
-    t_ink = 7;
-    t_paper = 0;
-    reset_screen_state();
+// The engine's part of the run-time defaults: six decimals, no arguments.
+void engine_defaults() {
     fixed_decimals = 6;
     set_fixed_scale();
-    update_count = 0;
-    update_every = 2500;
-    screen_dirty = 0;
-    update_out_mem = 0;
     arg_count = 0;
-    default_freq = 11000;
-    if (reset_cycling) {
-        our_little_cycle = 0;
-        cycle_counter = 0;
-        our_little_cycle_de = 0;
-        our_little_cycle_st = 0;
-        our_little_cycle_ed = 0;
-    }
-    if (reset_palette) std::memcpy(our_pal, default_palette, sizeof our_pal);
-    if (keyboard_installed) remove_keyboard();
 }
 
 // The graphics-mode ticks of the poll: deferred update, palette cycling, mouse.

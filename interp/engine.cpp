@@ -18,10 +18,8 @@
 #include "runtime/core/files.h"
 #include "pcode.h"
 #include "report.h"
-#include "run_hooks.h"
 #include "runtime/modes.h"
-#include "runtime/core/wait_loop.h"
-#include "runtime/poll.h"
+#include "runtime/run.h"
 #include "runtime/runtime_stubs.h"
 
 bool printer_on = false;
@@ -1050,20 +1048,11 @@ int32_t set_up() {
     td_clear_error();
     clear_accumulators();
     fixed_mode = false;
-    serial_run_start();
-    ll_reset_all();
     fill_trig_tables();
     data_set = data_start >= 0;
     data_pos = data_set ? data_start : 0;
-    qfree(pvdu_scr);
-    pvdu_scr = nullptr;
-    our_doublebuff = 0;
-    autoupdate = 1;
     div_zero_flag = false;
     str_out_of_mem = false;
-    hadctrlbreak = 0;
-    breakon = 1;
-    mouseavail = 0;
     printer_on = false;
     err_handler = {0, 0};
     brk_handler = {0, 0};
@@ -1075,7 +1064,6 @@ int32_t set_up() {
     ret_str = nullptr;
     if (!pad_pcode()) return 3;
     if (data_pos > pcode_len) data_pos = pcode_len;
-    if (built_file_tree()) return 3;
 
     gnum_size = global_numeric_count + 2;
     gstr_size = global_string_count + 2;
@@ -1086,7 +1074,6 @@ int32_t set_up() {
     lnum = alloc_num_slots(local_numeric_count);
     lstr = alloc_str_slots(local_string_count);
     if (!gnum || !gstr || !lnum || !lstr) return 3;
-    if (alloc_bank_table()) return 3;
     clear_arg_slots();
     std::memset(arg_int, 0, sizeof arg_int);
     if (build_run_tables()) return 3;
@@ -1100,39 +1087,21 @@ int32_t set_up() {
         num_value = num_end = nullptr;
     }
     set_run_sysvars();
-    extender_take_ctrl_break();
-    wait_tick_hook = runtime_poll_tick;
-    run_time_defaults(true, true);
+    engine_defaults();
+    const RunLimits limits = {max_mem_bank, total_sam, total_mod, total_sprites, total_object, total_anim};
+    if (int32_t s = runtime_run_start(&limits)) return s;
     previous_mode = curmode;
-
-    if (alloc_sound_slots(total_sam, total_mod)) return 3;
-    if (alloc_sprite_slots(total_sprites + 1)) return 3;
-
-    if (!td_error.set && td_alloc_tables(total_object, total_anim)) td_latch_error(-2, "TdInitMem");
-    if (!td_error.set) td_init();
     return 0;
 }
 
 // Free everything the run created, in order, and return the machine to a sane state.
 int32_t tear_down(int32_t status) {
-    serial_run_end();
     if (td_error.set) {
         status = 92 - td_error.code;
         td_clear_error();
     }
     if (curmode >= 3 && autoupdate) updatescreen();
-    ll_free_all();
-    free_banks();
-    free_sample_slots();
-    free_mod_slots();
-    td_shutdown();
-    free_3d_objects();
-    free_sprites();
-    free_sprite_col_table();
-    free_bank_table();
-    free_image_buffer();
     free_eval_machinery();
-    free_close_files();
     free_gosub_stack();
     free_input_result();
     free_run_tables();
@@ -1141,10 +1110,6 @@ int32_t tear_down(int32_t status) {
     qfree(num_value);
     qfree(num_end);
     num_value = num_end = nullptr;
-    qfree(vdu_scr);
-    vdu_scr = nullptr;
-    qfree(pvdu_scr);
-    pvdu_scr = nullptr;
     free_str_slots(lstr, lstr_size);
     free_str_slots(gstr, gstr_size);
     qfree(lnum);
@@ -1164,19 +1129,13 @@ int32_t tear_down(int32_t status) {
     saved_left_str = nullptr;
     qfree(spare_text);
     spare_text = nullptr;
-    free_zones();
-    free_sprite_slots();
     free_poly_parms();
     qfree(ret_str);
     ret_str = nullptr;
     clear_accumulators();
     clear_arg_slots();
-    kill_soundb();
     previous_mode = curmode;
-    if (curmode >= 3) run_time_defaults(false, false);
-    clear_key();
-    if (keyboard_installed) remove_keyboard();
-    clear_key();
+    runtime_run_end();
     printer_on = false;
     strvar_block = nullptr;
     return status;

@@ -198,8 +198,7 @@ int print_op(uint8_t dest, uint8_t item);
 int input_op(uint8_t source, uint8_t type, uint8_t scope, int32_t slot);
 // Free the last input result.
 void free_input_result();
-// Run-time defaults; at run start with both switches, at the end of a
-// graphics-mode run with neither.
-void run_time_defaults(bool reset_palette, bool reset_cycling);
+// The engine's part of the run-time defaults, applied at every run start.
+void engine_defaults();
 // The graphics-mode work of the per-instruction poll.
 void graphics_poll();

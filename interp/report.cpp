@@ -6,6 +6,7 @@
 
 #include "platform/dos_stdio.h"
 #include "runtime/core/tables.h"
+#include "runtime/td/latch.h"
 
 const char* const compile_error_text[kCompileErrorCount] = {
     /*  1 */ "Syntax Error",
@@ -65,12 +66,6 @@ const char* const open_block_text[kOpenBlockCount] = {
     /* 8 */ "Switch Without EndSwitch",
 };
 
-TdErrorLatch td_error = {};
-
-namespace {
-char td_message[160];
-}
-
 void report_error(int code, int kind, int32_t line, int32_t offset, int32_t pos,
                   const char* source_name, const char* text, bool in_include) {
     const int32_t shown = line - 1;
@@ -114,41 +109,4 @@ void report_error(int code, int kind, int32_t line, int32_t offset, int32_t pos,
     dos_flush_stdout();
 }
 
-void td_latch_error(int32_t code, const char* name) {
-    if (td_error.set) return;
-    td_error.set = 1;
-    td_error.code = code;
-    td_error.name[0] = '\0';
-    if (name) {
-        std::strncpy(td_error.name, name, sizeof td_error.name - 1);
-        td_error.name[sizeof td_error.name - 1] = '\0';
-    }
-}
-
-void td_clear_error() { td_error.set = 0; }
-
-const char* td_error_text(int status) {
-    const char* name = td_error.name;
-    switch (status) {
-        case 93:
-            if (name[0])
-                std::snprintf(td_message, sizeof td_message, "Td: (%s)", name);
-            else
-                std::snprintf(td_message, sizeof td_message, "Td:  Error");
-            break;
-        case 94: std::snprintf(td_message, sizeof td_message, "Td:Out Of Mem"); break;
-        case 95: std::snprintf(td_message, sizeof td_message, "Td:Mem Error"); break;
-        case 96: std::snprintf(td_message, sizeof td_message, "Cannot Open File"); break;
-        case 97: std::snprintf(td_message, sizeof td_message, "InCorrect File Type"); break;
-        case 98:
-            if (name[0])
-                std::snprintf(td_message, sizeof td_message, "Td:Missing (%s)", name);
-            else
-                std::snprintf(td_message, sizeof td_message, "Td:Missing ");
-            break;
-        case 99: std::snprintf(td_message, sizeof td_message, "Td:Texture Not Loaded"); break;
-        case 100: std::snprintf(td_message, sizeof td_message, "Td:Wrong Anim Type"); break;
-        default: std::snprintf(td_message, sizeof td_message, "Td:  Error"); break;
-    }
-    return td_message;
-}
+const char* td_error_text(int status) { return td_error_message(92 - status); }

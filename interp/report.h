@@ -1,9 +1,10 @@
 // The interpreter's reports: compile errors, blocks left open and the end of
-// a run, all on standard output; and the Td engine's error latch with its
-// messages, shared with the compiled runtime.
+// a run, all on standard output.
 #pragma once
 
 #include <cstdint>
+
+#include "runtime/td/latch.h"
 
 enum ReportKind : int {
     kReportCompile = 0,    // a compile error
@@ -45,17 +46,5 @@ enum OpenBlock : int {
 void report_error(int code, int kind, int32_t line, int32_t offset, int32_t pos,
                   const char* source_name, const char* text, bool in_include);
 
-// The Td engine's error latch: the first error wins until it is cleared.
-struct TdErrorLatch {
-    uint8_t set;
-    int32_t code;     // -1 .. -8
-    char name[104];   // at most 103 characters
-};
-extern TdErrorLatch td_error;
-
-// Latch a Td error unless one is latched already.
-void td_latch_error(int32_t code, const char* name);
-// Clear the latch; the name stays readable for the report that follows.
-void td_clear_error();
 // The message of run-time status 93..100 (a latched Td error).
 const char* td_error_text(int status);

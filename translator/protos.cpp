@@ -1,8 +1,6 @@
 // C prototypes of the command entry points that translated programs call,
 // derived from the command table: one function per command, and for a
 // signature with optional groups one per argument count it may end at.
-#include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "runtime/core/tables.h"
@@ -11,16 +9,6 @@
 namespace qel2c {
 
 namespace {
-
-// Commands of the interpreter only, and those the translator writes inline
-// or refuses.
-const char* const kNoEntryPoint[] = {
-    "OutPortByte", "OutPortWord", "OutPortLong", "InPortByte", "InPortWord", "InPortLong",
-    "Pack", "UnPack", "SerialOpen", "SerialClose", "SerialSend", "SerialReceive",
-    "GetCharLen", "MenuSet", "MenuAdd", "MenuDraw", "MenuActivate", "MenuGetOption",
-    "MenuGetSelection", "MenuSelectPaper", "GetDriveInfo", "TextClip", "SetIdle",
-    "TdGetRelative", "SamStatus", "Varptr", "DimTop", "Sort",
-};
 
 // C type of an argument of this signature character.
 const char* c_type(char arg) {
@@ -45,48 +33,48 @@ char count_suffix(int count) {
 }
 
 // Whether compiled programs have an entry point for sysprocs[n].
-bool has_entry_point(int n) {
-    for (const char* name : kNoEntryPoint)
-        if (strcasecmp(name, sysprocs[n].name) == 0) return false;
-    return true;
-}
+bool has_entry_point(int n) { return n >= 0 && n < kSysprocCount && kCommandReach[n] == CmdReach::entry; }
 
-// One prototype line per entry point, in table order.
-std::string entry_point_prototypes() {
-    std::string out;
-    for (int n = 0; n < kSysprocCount; n++) {
-        if (!has_entry_point(n)) continue;
-        const SysProc& p = sysprocs[n];
-        std::string args;  // the argument characters, '+' and '-' dropped
-        std::vector<size_t> ends;
-        bool optional = false;
-        for (const char* s = p.signature; *s; s++) {
-            if (*s == '+') {
-                optional = true;
-                ends.push_back(args.size());
-            } else if (*s == '0' || *s == '1' || *s == '2') {
-                args += *s;
-            }
-        }
-        ends.push_back(args.size());
-        if (!optional) ends.assign(1, args.size());
-        size_t last = static_cast<size_t>(-1);
-        for (size_t count : ends) {
-            if (count == last) continue;
-            last = count;
-            out += c_result(p.kind);
-            out += " s_";
-            out += p.name;
-            if (optional) out += count_suffix(static_cast<int>(count));
-            out += "(";
-            if (count == 0) out += "void";
-            for (size_t k = 0; k < count; k++) {
-                if (k) out += ", ";
-                out += c_type(args[k]);
-            }
-            out += ");\n";
+std::vector<EntryPoint> entry_points_of(int n) {
+    std::vector<EntryPoint> out;
+    if (!has_entry_point(n)) return out;
+    const SysProc& p = sysprocs[n];
+    std::string args;  // the argument characters, '+' and '-' dropped
+    std::vector<size_t> ends;
+    bool optional = false;
+    for (const char* s = p.signature; *s; s++) {
+        if (*s == '+') {
+            optional = true;
+            ends.push_back(args.size());
+        } else if (*s == '0' || *s == '1' || *s == '2') {
+            args += *s;
         }
     }
+    ends.push_back(args.size());
+    if (!optional) ends.assign(1, args.size());
+    size_t last = static_cast<size_t>(-1);
+    for (size_t count : ends) {
+        if (count == last) continue;
+        last = count;
+        EntryPoint e;
+        e.name = std::string("s_") + p.name;
+        if (optional) e.name += count_suffix(static_cast<int>(count));
+        e.prototype = std::string(c_result(p.kind)) + " " + e.name + "(";
+        if (count == 0) e.prototype += "void";
+        for (size_t k = 0; k < count; k++) {
+            if (k) e.prototype += ", ";
+            e.prototype += c_type(args[k]);
+        }
+        e.prototype += ");\n";
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::string entry_point_prototypes() {
+    std::string out;
+    for (int n = 0; n < kSysprocCount; n++)
+        for (const EntryPoint& e : entry_points_of(n)) out += e.prototype;
     return out;
 }
 

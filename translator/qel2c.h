@@ -218,8 +218,17 @@ void makedefine(const std::string& name, const std::string& text, int kind, cons
 Define* find_define(const std::string& name, int kind);
 void build_default_defs();
 
-// C prototypes of the command entry points compiled programs call
-// (translator/protos.cpp): one line per entry point, in table order.
+// One entry point of a command: its C name and its prototype line.
+struct EntryPoint {
+    std::string name;
+    std::string prototype;
+};
+// The entry points of sysprocs[n] (translator/protos.cpp): none for a
+// command compiled programs cannot call, one per argument count a
+// signature with optional groups may end at, else one.
+std::vector<EntryPoint> entry_points_of(int n);
+// C prototypes of every entry point compiled programs call: one line per
+// entry point, in table order.
 std::string entry_point_prototypes();
 // The argument-count letter of an entry point's name: '0'..'9', 'a'..'d'.
 char count_suffix(int count);

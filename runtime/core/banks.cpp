@@ -57,6 +57,13 @@ void bank_table_destroy() {
     mem_bank_count = 0;
 }
 
+int banks_run_start(int32_t banks) { return bank_table_create(banks) ? kOutOfMemory : kOk; }
+
+void banks_run_end() {
+    bank_table_free_banks();
+    bank_table_destroy();
+}
+
 void bank_release_screen(int32_t n) {
     if (n == cur_vis_screen) cur_vis_screen = 0;
     if (n == cur_screen) {

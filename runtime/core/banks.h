@@ -29,6 +29,11 @@ void bank_table_free_banks();
 // Free the table's arrays (the banks must already be freed).
 void bank_table_destroy();
 
+// Run start: the table made for `banks` banks, all empty (0, or 3 when
+// memory runs out). Run end: every bank freed, then the table.
+int banks_run_start(int32_t banks);
+void banks_run_end();
+
 // True when bank n exists in the table (1 to `mem_bank_count`).
 inline bool bank_exists(int32_t n) { return mem_bank && n >= 1 && n <= mem_bank_count; }
 // True when bank n exists and is reserved.

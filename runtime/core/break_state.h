@@ -19,6 +19,10 @@ extern uint8_t hadctrlbreak;
 extern uint8_t keyboard_installed;
 extern volatile uint8_t ctrl_break;
 
+/* Run start: break checking on, no break pending, and the extender's
+   record of a Ctrl+Break read and so cleared. */
+void break_run_start(void);
+
 /* While break checking is on, move a recorded Ctrl+Break (the handler's
    flag, cleared, or else the extender's record) into `hadctrlbreak`;
    1 when one was taken. */

@@ -4,6 +4,7 @@
 
 #include "runtime/core/alloc.h"
 #include "runtime/core/counted_list.h"
+#include "runtime/core/status.h"
 
 FileChannel* file_channels = nullptr;
 FileChannel* cur_channel = nullptr;
@@ -35,6 +36,9 @@ int file_file(int32_t n) {
     cur_channel = nullptr;
     return 0;
 }
+
+int files_run_start() { return built_file_tree() ? kOutOfMemory : kOk; }
+void files_run_end() { free_close_files(); }
 
 // Close every open channel and free the table.
 void free_close_files() {

@@ -22,3 +22,8 @@ int built_file_tree();
 int file_file(int32_t n);
 // Close every open channel and free the table.
 void free_close_files();
+
+// Run start: the 20 channels made, all closed (0, or 3 when memory runs
+// out). Run end: every channel closed and the table freed.
+int files_run_start();
+void files_run_end();

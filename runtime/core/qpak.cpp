@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "runtime/core/alloc.h"
+#include "runtime/core/banks.h"
 #include "runtime/core/status.h"
 
 namespace {
@@ -222,4 +223,42 @@ int unpack_bank(const uint8_t* src, int32_t length, uint8_t** out, int32_t* out_
         if (output->out_of_memory) return kOutOfMemory;
     }
     return output->take(out, out_length) ? kOk : kOutOfMemory;
+}
+
+namespace {
+
+// The checks Pack and UnPack share: 84 for the same bank, 12 for either
+// number out of range, 25 when the source is not reserved.
+int check_pack_banks(int32_t from, int32_t to) {
+    if (from == to) return kSameBanks;
+    if (!bank_exists(from)) return kOutOfRange;
+    if (!bank_exists(to)) return kOutOfRange;
+    if (!mem_bank[from - 1]) return kNotReserved;
+    return kOk;
+}
+
+}  // namespace
+
+int bank_pack(int32_t from, int32_t to) {
+    if (int s = check_pack_banks(from, to)) return s;
+    bank_free(to);
+    uint8_t* block = nullptr;
+    int32_t length = 0;
+    if (pack_bank(mem_bank[from - 1], mem_bsize[from - 1], &block, &length) != kOk) return kOutOfMemory;
+    bank_set_block(to, block, length);
+    mem_bank_name[to - 1] = qstrdup("Packed");
+    return mem_bank_name[to - 1] ? kOk : kOutOfMemory;
+}
+
+int bank_unpack(int32_t from, int32_t to) {
+    if (int s = check_pack_banks(from, to)) return s;
+    if (!pack_is_packed(mem_bank[from - 1], mem_bsize[from - 1])) return kNotPacked;
+    uint8_t* block = nullptr;
+    int32_t length = 0;
+    int status = unpack_bank(mem_bank[from - 1], mem_bsize[from - 1], &block, &length);
+    if (status == kNotPacked) return kNotPacked;
+    qfree(mem_bank[to - 1]);
+    mem_bank[to - 1] = nullptr;
+    bank_set_block(to, block, length);
+    return status;
 }

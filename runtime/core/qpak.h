@@ -35,3 +35,11 @@ int pack_bank(const uint8_t* src, int32_t length, uint8_t** out, int32_t* out_le
 // the end marker (damaged); 3 when memory runs out. Never reads outside
 // [src, src + length).
 int unpack_bank(const uint8_t* src, int32_t length, uint8_t** out, int32_t* out_length);
+
+// Pack: bank `from`'s bytes packed into bank `to`, named "Packed": 84 one
+// bank twice, 12 a number out of range, 25 the source not reserved, 3.
+int bank_pack(int32_t from, int32_t to);
+// UnPack: bank `from`'s codes decoded into bank `to`, whose name stays: the
+// checks of Pack, then 83 when the source is not packed or its codes are
+// cut short (the destination left as it was).
+int bank_unpack(int32_t from, int32_t to);

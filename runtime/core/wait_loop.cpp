@@ -13,6 +13,12 @@ uint8_t keyboard_installed = 0;
 volatile uint8_t ctrl_break = 0;
 void (*wait_tick_hook)(void) = nullptr;
 
+void break_run_start(void) {
+    hadctrlbreak = 0;
+    breakon = 1;
+    extender_take_ctrl_break();
+}
+
 int take_ctrl_break(void) {
     if (!breakon) return 0;
     if (keyboard_installed) {

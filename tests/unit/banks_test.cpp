@@ -269,9 +269,8 @@ TEST_F(BankTest, BrenameAndBank) {
 }
 
 TEST_F(BankTest, MaxBankSizesTheTable) {
-    free_bank_table();
-    max_mem_bank = 3;
-    ASSERT_EQ(alloc_bank_table(), 0);
+    banks_run_end();
+    ASSERT_EQ(banks_run_start(3), 0);
     EXPECT_EQ(call(kCmdReserve, {3, 1}), 0);
     EXPECT_EQ(call(kCmdReserve, {4, 1}), 12);
 }

@@ -12,29 +12,24 @@
 #include "runtime/core/alloc.h"
 #include "runtime/core/banks.h"
 #include "interp/dispatch.h"
-#include "interp/driver.h"
-#include "interp/run_hooks.h"
+#include "runtime/run.h"
 
 using cmdtest::Arg;
 using cmdtest::call;
 
-// A run's bank table and lists, made as the engine makes them at run start
-// and freed as at run end; the allocation count must come back to where it was.
+// A run of the runtime with the default limits, started and ended as every
+// run is; the allocation count must come back to where it was.
 struct RunFixture : testing::Test {
     int32_t count_before = 0;
+    static constexpr RunLimits kDefaultLimits = {24, 64, 24, 64, 100, 20};
     void SetUp() override {
         count_before = malfreecntr;
-        max_mem_bank = 24;
-        ASSERT_EQ(alloc_bank_table(), 0);
-        ll_reset_all();
+        ASSERT_EQ(runtime_run_start(&kDefaultLimits), 0);
     }
     void TearDown() override {
         qel_alloc_fail_after(0);
         release_ret_str();
-        ll_free_all();
-        free_banks();
-        free_bank_table();
-        max_mem_bank = 24;
+        runtime_run_end();
         EXPECT_EQ(malfreecntr, count_before) << "counted blocks left behind";
     }
     // Release the last string result as the next command would.

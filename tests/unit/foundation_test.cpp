@@ -173,19 +173,19 @@ TEST(TdLatch, FirstErrorWinsAndNamesAreCut) {
     td_clear_error();
     td_error.name[0] = '\0';
     std::string long_name(200, 'n');
-    td_latch_error(-1, long_name.c_str());
-    td_latch_error(-4, "second");
+    td_latch(-1, long_name.c_str());
+    td_latch(-4, "second");
     EXPECT_EQ(td_error.code, -1);
     EXPECT_EQ(std::strlen(td_error.name), 103u);
     td_clear_error();
-    td_latch_error(-1, "WALL");
+    td_latch(-1, "WALL");
     EXPECT_STREQ(td_error_text(93), "Td: (WALL)");
     td_clear_error();
     EXPECT_STREQ(td_error_text(93), "Td: (WALL)");  // the report follows the clear
-    td_latch_error(-1, "");
+    td_latch(-1, "");
     EXPECT_STREQ(td_error_text(93), "Td:  Error");
     td_clear_error();
-    td_latch_error(-6, "DOOR");
+    td_latch(-6, "DOOR");
     EXPECT_STREQ(td_error_text(98), "Td:Missing (DOOR)");
     EXPECT_STREQ(td_error_text(100), "Td:Wrong Anim Type");
     td_clear_error();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cmd_fixture.h"
-#include "interp/serial.h"
+#include "runtime/core/serial.h"
 #include "platform/clock.h"
 #include "platform/port_bus.h"
 #include "platform/uart.h"

@@ -1,5 +1,6 @@
 // The polled serial port driver: UART detection, line set-up, the FIFO and
-// single-byte transfers on COM1 (3F8h) or COM2 (2F8h), through the port bus.
+// single-byte transfers on COM1 (3F8h) or COM2 (2F8h), through the port
+// bus; and the serial-port commands over it.
 #pragma once
 
 #include <cstdint>
@@ -37,3 +38,20 @@ int serial_send(uint16_t base, uint8_t byte, uint8_t mask, uint8_t expected);
 // Take the received byte into *byte, or -1 when none has arrived since the
 // last one; the handshake test as serial_send, else the line's error bits.
 int serial_receive(uint16_t base, int32_t* byte, uint8_t mask, uint8_t expected);
+
+// SerialOpen: open COM1 (port 1) or COM2 (port 2) at 50 to 115200 baud,
+// 8N1, with the FIFO on where the chip has one: 0; 85 a port is open
+// already; 12 a port or rate out of range; 86 no UART answers.
+int serial_port_open(int32_t port, int32_t baud);
+// SerialClose: switch the FIFO off and forget the port; 87 when none is open.
+int serial_port_close();
+// SerialSend: send the value's low byte; 87 no port open, 88 the line fails.
+int serial_port_send(int32_t value);
+// SerialReceive: the byte received, 0 to 255, or -1 when nothing new has
+// arrived; 87 no port open, 88 the line fails.
+int serial_port_receive(int32_t* byte);
+
+// Run start: forget that a port was used. Run end: reset the FIFO of a
+// used port's UART when it has one.
+void serial_run_start();
+void serial_run_end();

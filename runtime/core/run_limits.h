@@ -1,0 +1,17 @@
+/* The limits a run's tables are made for: the compile-time SETMAX values of
+   the interpreter, or the settings block of a translated program. */
+#ifndef QEL_RUN_LIMITS_H
+#define QEL_RUN_LIMITS_H
+
+#include <stdint.h>
+
+typedef struct RunLimits {
+    int32_t banks;    /* memory banks (SETMAXBANK) */
+    int32_t samples;  /* sample slots (SETMAXSAM) */
+    int32_t mods;     /* MOD slots (SETMAXMOD) */
+    int32_t sprites;  /* active sprite slots, slot 0 the mouse pointer (SETMAXSPRITE) */
+    int32_t objects;  /* Td object slots (SETMAXOBJECT) */
+    int32_t anims;    /* Td animations (SETMAXANIM) */
+} RunLimits;
+
+#endif

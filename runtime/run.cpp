@@ -1,0 +1,164 @@
+// The run lifecycle: the runtime's modules in the order their run state is
+// made, each with its start and end. A run starts them in this order and
+// ends them in the reverse order.
+#include "runtime/run.h"
+
+#include <cstring>
+
+#include "platform/conio.h"
+#include "runtime/core/alloc.h"
+#include "runtime/core/banks.h"
+#include "runtime/core/break_state.h"
+#include "runtime/core/files.h"
+#include "runtime/core/lists.h"
+#include "runtime/core/serial.h"
+#include "runtime/core/status.h"
+#include "runtime/core/wait_loop.h"
+#include "runtime/modes.h"
+#include "runtime/poll.h"
+#include "runtime/runtime_stubs.h"
+#include "runtime/td/latch.h"
+
+RunLimits run_limits = {24, 64, 24, 64, 100, 20};
+
+namespace {
+
+// The display: the buffers and switches a run starts from, the run-time
+// defaults, and the wait loops' tick. At the end the screen buffers go and
+// a graphics mode returns to text.
+int display_run_start(const RunLimits&) {
+    qfree(pvdu_scr);
+    pvdu_scr = nullptr;
+    our_doublebuff = 0;
+    autoupdate = 1;
+    mouseavail = 0;
+    wait_tick_hook = runtime_poll_tick;
+    runtime_defaults(true, true);
+    return kOk;
+}
+
+void display_run_end() {
+    qfree(vdu_scr);
+    vdu_scr = nullptr;
+    qfree(pvdu_scr);
+    pvdu_scr = nullptr;
+    if (in_graphics_mode()) runtime_defaults(false, false);
+    clear_key();
+    if (keyboard_installed) remove_keyboard();
+    clear_key();
+}
+
+int lists_start(const RunLimits&) {
+    lists_run_start();
+    return kOk;
+}
+
+int serial_start(const RunLimits&) {
+    serial_run_start();
+    return kOk;
+}
+
+int break_start(const RunLimits&) {
+    break_run_start();
+    return kOk;
+}
+
+int files_start(const RunLimits&) { return files_run_start(); }
+
+int banks_start(const RunLimits& limits) { return banks_run_start(limits.banks); }
+
+// Sound: the sample and MOD slots; at the end every sample and module is
+// freed and the driver uninstalled.
+int sound_start(const RunLimits& limits) {
+    return alloc_sound_slots(limits.samples, limits.mods) ? kOutOfMemory : kOk;
+}
+
+// Sprites: the active sprite slots (slot 0 the mouse pointer); at the end
+// the sprite store, the 3D objects, the zones and the work buffers go too.
+int sprites_start(const RunLimits& limits) {
+    return alloc_sprite_slots(limits.sprites + 1) ? kOutOfMemory : kOk;
+}
+
+void sprites_end() {
+    free_3d_objects();
+    free_sprites();
+    free_sprite_col_table();
+    free_image_buffer();
+    free_zones();
+    free_sprite_slots();
+}
+
+// The Td engine: its object and animation tables and its start-up, unless
+// an error is latched; a failure latches "TdInitMem" rather than ending the
+// start (the run then reports it).
+int td_start(const RunLimits& limits) {
+    if (!td_error.set && td_alloc_tables(limits.objects, limits.anims)) td_latch(-2, "TdInitMem");
+    if (!td_error.set) td_init();
+    return kOk;
+}
+
+struct RunModule {
+    const char* name;
+    int (*start)(const RunLimits& limits);
+    void (*end)();
+};
+
+constexpr RunModule kRunModules[] = {
+    {"serial ports", serial_start, serial_run_end},
+    {"linked lists", lists_start, lists_run_end},
+    {"display", display_run_start, display_run_end},
+    {"Ctrl+Break", break_start, nullptr},
+    {"file channels", files_start, files_run_end},
+    {"memory banks", banks_start, banks_run_end},
+    {"sound", sound_start, kill_soundb},
+    {"sprites", sprites_start, sprites_end},
+    {"Td engine", td_start, td_shutdown},
+};
+constexpr int kRunModuleCount = sizeof kRunModules / sizeof kRunModules[0];
+
+}  // namespace
+
+int runtime_run_start(const RunLimits* limits) {
+    run_limits = *limits;
+    for (const RunModule& m : kRunModules)
+        if (int s = m.start(run_limits)) return s;
+    return kOk;
+}
+
+void runtime_run_end() {
+    for (int i = kRunModuleCount - 1; i >= 0; --i)
+        if (kRunModules[i].end) kRunModules[i].end();
+}
+
+void runtime_defaults(bool reset_palette, bool reset_cycling) {
+    text_clip = 0;
+    twin_x1 = 1;
+    twin_y1 = 1;
+    twin_x2 = 80;
+    twin_y2 = 25;
+    curs_type = 2;
+    if (in_graphics_mode()) x_set_text_mode();
+    curmode = 1;
+    textmode(C80);
+    window(1, 1, 80, 25);
+    textcolor(7);
+    textbackground(0);
+    _setcursortype(_NORMALCURSOR);
+    t_ink = 7;
+    t_paper = 0;
+    reset_screen_state();
+    update_count = 0;
+    update_every = 2500;
+    screen_dirty = 0;
+    update_out_mem = 0;
+    default_freq = 11000;
+    if (reset_cycling) {
+        our_little_cycle = 0;
+        cycle_counter = 0;
+        our_little_cycle_de = 0;
+        our_little_cycle_st = 0;
+        our_little_cycle_ed = 0;
+    }
+    if (reset_palette) std::memcpy(our_pal, default_palette, sizeof our_pal);
+    if (keyboard_installed) remove_keyboard();
+}

@@ -1,0 +1,28 @@
+// The run lifecycle of the runtime: what every run of a program, interpreted
+// or translated, makes ready at its start and releases at its end, module by
+// module in a fixed order, and the run-time defaults of the display.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/core/run_limits.h"
+
+// Make every runtime module ready for a run with these limits, in order;
+// 0, or 3 ("Out of Memory") at the first module that cannot make its
+// tables (the later ones are not started). runtime_run_end must follow in
+// either case.
+int runtime_run_start(const RunLimits* limits);
+// Release everything the modules hold, in the reverse order, and leave the
+// machine sane: a run that ended in a graphics mode returns to the 80x25
+// text mode, the own keyboard handler is removed and the key buffer emptied.
+void runtime_run_end();
+// The limits of the current run (as given to runtime_run_start).
+extern RunLimits run_limits;
+
+// The run-time defaults of the text screen, the display, sound and the
+// keyboard: text mode 80x25, colour 7 on 0, the full text window, the normal
+// cursor, graphics ink 77, automatic update on every 2500 polls, the sample
+// rate 11,000 Hz, double buffering off, the built-in font, the mouse pointer
+// hidden, the own keyboard handler removed; the palette and the palette
+// cycling are reset when asked.
+void runtime_defaults(bool reset_palette, bool reset_cycling);
