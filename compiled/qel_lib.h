@@ -2,11 +2,17 @@
    contract between the C file that qel2c writes and the compiled runtime:
    the settings block the program defines, the globals and entry points the
    runtime defines, the string, DATA, printing and input functions, one s_
-   function per command (with argument-count variants), and main. */
+   function per command (with argument-count variants), and main. The
+   runtime's own C++ sources include it too (with QEL_LIB_NO_MAIN), so every
+   name here has C linkage. */
 #ifndef QEL_LIB_H
 #define QEL_LIB_H
 
 #include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 /* Depth of the Gosub return stack each translated function keeps. */
 #define QEL_GOSUB_DEPTH 1024
@@ -92,6 +98,7 @@ void s_Polygon(void);
 void s_Polyline(void);
 void free_poly_parms(void);
 
+#ifndef __cplusplus
 /* Integer division and remainder as translated programs write them: by
    zero they are run-time error 9 ("Division By Zero") and give 0, never a
    crash; with a float operand the division is the float one. */
@@ -124,6 +131,7 @@ static inline long qel_ftol(double v) {
 static inline long qel_ltol(long v) { return v; }
 #define qel_tol(v) _Generic((v), float: qel_ftol, double: qel_ftol, long double: qel_ftol, default: qel_ltol)(v)
 #define qel_mod(a, b) qel_imod(qel_tol(a), qel_tol(b))
+#endif
 
 /* Command entry points, generated from the command table (the test of this
    header compares this block with the table). */
@@ -559,7 +567,11 @@ long s_ModGetPlayIndex(void);
 /* The program's main body, written by the translator. */
 void proc_main(void);
 
-#ifndef QEL_LIB_NO_MAIN
+#ifdef __cplusplus
+}
+#endif
+
+#if !defined(QEL_LIB_NO_MAIN) && !defined(__cplusplus)
 /* Stores the command line, starts the runtime, runs the program and ends it. */
 int main(int argc, char **argv) {
     g_argc = argc;

@@ -1089,7 +1089,7 @@ int32_t set_up() {
     set_run_sysvars();
     engine_defaults();
     const RunLimits limits = {max_mem_bank, total_sam, total_mod, total_sprites, total_object, total_anim};
-    if (int32_t s = runtime_run_start(&limits)) return s;
+    if (int32_t s = runtime_run_start(&limits, true)) return s;
     previous_mode = curmode;
     return 0;
 }

@@ -118,11 +118,16 @@ constexpr int kRunModuleCount = sizeof kRunModules / sizeof kRunModules[0];
 
 }  // namespace
 
-int runtime_run_start(const RunLimits* limits) {
+int runtime_run_start(const RunLimits* limits, bool stop_at_failure) {
     run_limits = *limits;
-    for (const RunModule& m : kRunModules)
-        if (int s = m.start(run_limits)) return s;
-    return kOk;
+    int status = kOk;
+    for (const RunModule& m : kRunModules) {
+        int s = m.start(run_limits);
+        if (s == kOk) continue;
+        if (stop_at_failure) return s;
+        if (status == kOk) status = s;
+    }
+    return status;
 }
 
 void runtime_run_end() {

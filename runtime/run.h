@@ -8,10 +8,12 @@
 #include "runtime/core/run_limits.h"
 
 // Make every runtime module ready for a run with these limits, in order;
-// 0, or 3 ("Out of Memory") at the first module that cannot make its
-// tables (the later ones are not started). runtime_run_end must follow in
-// either case.
-int runtime_run_start(const RunLimits* limits);
+// 0, or 3 ("Out of Memory") when a module cannot make its tables. With
+// `stop_at_failure` the later modules are not started then (the
+// interpreter runs nothing); without it they all start and the tables that
+// failed stay absent (a translated program runs on). runtime_run_end must
+// follow in either case.
+int runtime_run_start(const RunLimits* limits, bool stop_at_failure);
 // Release everything the modules hold, in the reverse order, and leave the
 // machine sane: a run that ended in a graphics mode returns to the 80x25
 // text mode, the own keyboard handler is removed and the key buffer emptied.

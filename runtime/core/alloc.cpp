@@ -10,6 +10,7 @@ int32_t malfreecntr = 0;
 int32_t bmp_malfree = 0;
 int32_t f_req_malfreecnt = 0;
 int32_t td_mem_count = 0;
+unsigned char out_of_mem = 0;
 
 namespace {
 int32_t fail_countdown = 0;
@@ -19,25 +20,33 @@ bool injected_failure() {
     if (fail_countdown <= 0) return false;
     return --fail_countdown == 0;
 }
+
+// A failed allocation: recorded, and none returned.
+void* failed() {
+    out_of_mem = 1;
+    return nullptr;
+}
 }  // namespace
 
 void* qel_alloc(int32_t* counter, size_t n) {
-    if (injected_failure()) return nullptr;
+    if (injected_failure()) return failed();
     void* p = arena_alloc(n);
-    if (p) ++*counter;
+    if (!p) return failed();
+    ++*counter;
     return p;
 }
 
 void* qel_calloc(int32_t* counter, size_t n, size_t size) {
-    if (size != 0 && n > SIZE_MAX / size) return nullptr;
+    if (size != 0 && n > SIZE_MAX / size) return failed();
     void* p = qel_alloc(counter, n * size);
     if (p) std::memset(p, 0, n * size);
     return p;
 }
 
 void* qel_realloc(void* p, size_t n) {
-    if (injected_failure()) return nullptr;
-    return arena_realloc(p, n);
+    if (injected_failure()) return failed();
+    void* grown = arena_realloc(p, n);
+    return grown ? grown : failed();
 }
 
 void qel_free(int32_t* counter, void* p) {

@@ -20,6 +20,9 @@ extern int32_t malfreecntr;
 extern int32_t bmp_malfree;
 extern int32_t f_req_malfreecnt;
 extern int32_t td_mem_count;
+/* Set by every allocation that fails; translated programs report it at
+   their end. */
+extern unsigned char out_of_mem;
 
 /* Allocate n bytes and count it in *counter; NULL when memory runs out
    (nothing is counted then). */

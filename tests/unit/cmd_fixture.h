@@ -24,7 +24,7 @@ struct RunFixture : testing::Test {
     static constexpr RunLimits kDefaultLimits = {24, 64, 24, 64, 100, 20};
     void SetUp() override {
         count_before = malfreecntr;
-        ASSERT_EQ(runtime_run_start(&kDefaultLimits), 0);
+        ASSERT_EQ(runtime_run_start(&kDefaultLimits, true), 0);
     }
     void TearDown() override {
         qel_alloc_fail_after(0);

@@ -288,9 +288,13 @@ TEST(Dispatch, BindingTablesAgreeWithTheCommandList) {
     EXPECT_TRUE(sysproc_bindings_agree(&why)) << why;
     const CmdGroup built[] = {CmdGroup::strings, CmdGroup::dos,  CmdGroup::banks,
                               CmdGroup::lists,   CmdGroup::pack, CmdGroup::serial};
-    for (int32_t n = 0; n < kSysprocCount; ++n)
-        for (CmdGroup g : built)
-            if (kCommandGroup[n] == g) EXPECT_TRUE(sysproc_is_bound(n)) << sysprocs[n].name;
+    for (int32_t n = 0; n < kSysprocCount; ++n) {
+        for (CmdGroup g : built) {
+            if (kCommandGroup[n] == g) {
+                EXPECT_TRUE(sysproc_is_bound(n)) << sysprocs[n].name;
+            }
+        }
+    }
 }
 
 // The Td commands are refused with 35 in the text modes 0 to 2 before any
