@@ -10,6 +10,7 @@
 #include "compiler.h"
 #include "pcode.h"
 #include "report.h"
+#include "runtime/core/tables.h"
 
 char source_name[kSourceNameMax + 1];
 FILE* source_file = nullptr;
@@ -221,12 +222,12 @@ void free_compile_tables() {
 void compile_and_run(int action, int mode, int argc, char** argv) {
     extender_record_ctrl_break(true);
 
-    total_object = 100;
-    total_anim = 20;
-    total_sprites = 64;
-    total_sam = 64;
-    total_mod = 24;
-    max_mem_bank = 24;
+    total_object = setmax_words[kSetMaxObject].default_value;
+    total_anim = setmax_words[kSetMaxAnim].default_value;
+    total_sprites = setmax_words[kSetMaxSprite].default_value;
+    total_sam = setmax_words[kSetMaxSam].default_value;
+    total_mod = setmax_words[kSetMaxMod].default_value;
+    max_mem_bank = setmax_words[kSetMaxBank].default_value;
     run_mode = mode;
     g_argc = argc;
     g_argv = argv;

@@ -22,16 +22,15 @@ int32_t saved_local_numerics = 0;
 
 // The compile-time limit a SETMAX word sets, or none.
 int32_t* limit_word(const char* word) {
-    static const struct {
-        const char* name;
-        int32_t* limit;
-    } words[] = {
-        {"SETMAXANIM", &total_anim},     {"SETMAXOBJECT", &total_object}, {"SETMAXSAM", &total_sam},
-        {"SETMAXMOD", &total_mod},       {"SETMAXSPRITE", &total_sprites}, {"SETMAXBANK", &max_mem_bank},
-    };
-    for (const auto& w : words)
-        if (strcasecmp(w.name, word) == 0) return w.limit;
-    return nullptr;
+    switch (find_setmax_word(word)) {
+        case kSetMaxSam: return &total_sam;
+        case kSetMaxMod: return &total_mod;
+        case kSetMaxSprite: return &total_sprites;
+        case kSetMaxBank: return &max_mem_bank;
+        case kSetMaxAnim: return &total_anim;
+        case kSetMaxObject: return &total_object;
+        default: return nullptr;
+    }
 }
 
 // Append the scope digit and slot of the last variable.

@@ -13,13 +13,22 @@
 #include "runtime/core/lists.h"
 #include "runtime/core/serial.h"
 #include "runtime/core/status.h"
+#include "runtime/core/tables.h"
 #include "runtime/core/wait_loop.h"
 #include "runtime/modes.h"
 #include "runtime/poll.h"
 #include "runtime/runtime_stubs.h"
 #include "runtime/td/latch.h"
 
-RunLimits run_limits = {24, 64, 24, 64, 100, 20};
+RunLimits run_limits = default_run_limits();
+
+RunLimits default_run_limits() {
+    return RunLimits{
+        setmax_words[kSetMaxBank].default_value,   setmax_words[kSetMaxSam].default_value,
+        setmax_words[kSetMaxMod].default_value,    setmax_words[kSetMaxSprite].default_value,
+        setmax_words[kSetMaxObject].default_value, setmax_words[kSetMaxAnim].default_value,
+    };
+}
 
 namespace {
 

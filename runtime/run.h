@@ -20,6 +20,8 @@ int runtime_run_start(const RunLimits* limits, bool stop_at_failure);
 void runtime_run_end();
 // The limits of the current run (as given to runtime_run_start).
 extern RunLimits run_limits;
+// The limits of a program that sets none with the SETMAX words.
+RunLimits default_run_limits();
 
 // The run-time defaults of the text screen, the display, sound and the
 // keyboard: text mode 80x25, colour 7 on 0, the full text window, the normal

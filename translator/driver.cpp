@@ -145,8 +145,7 @@ namespace {
 // Writes the rest of the C file after the last line, in its fixed order.
 void write_tail() {
     FILE* f = S.dst;
-    const char* names[6] = {"total_sam", "total_mod", "total_sprites", "max_mem_bank", "total_anim", "total_object"};
-    for (int k = 0; k < 6; k++) std::fprintf(f, "int %s=%ld;\n", names[k], S.set_max[k]);
+    for (int k = 0; k < kSetMaxCount; k++) std::fprintf(f, "int %s=%ld;\n", setmax_words[k].setting, S.set_max[k]);
     std::fprintf(f, "\n//Data\n");
     std::fprintf(f, "long data_length=%ld;\n", S.cur_data_offset);
     for (DataLabel* d = S.data_labels; d; d = d->next) std::fprintf(f, "#define d_%s %ld\n", d->name, d->offset);
@@ -267,12 +266,7 @@ int run(int argc, const char* const* argv, FILE* out) {
     S = State{};
     S.out = out;
     S.fail_alloc_after = g_fail_alloc_after;
-    S.set_max[0] = 64;
-    S.set_max[1] = 24;
-    S.set_max[2] = 64;
-    S.set_max[3] = 24;
-    S.set_max[4] = 20;
-    S.set_max[5] = 100;
+    for (int k = 0; k < kSetMaxCount; k++) S.set_max[k] = setmax_words[k].default_value;
     S.cur_top_ele = 0;
     std::fprintf(out, "QEL2C %s:", kVersion);
     read_extern_commands("QEL_XTRA.CMD");

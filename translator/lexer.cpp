@@ -10,13 +10,6 @@
 
 namespace qel2c {
 
-namespace {
-
-const char* const kSetMaxWords[6] = {"SETMAXSAM", "SETMAXMOD", "SETMAXSPRITE",
-                                     "SETMAXBANK", "SETMAXANIM", "SETMAXOBJECT"};
-
-}  // namespace
-
 // Spaces and tabs are blanks.
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -107,13 +100,10 @@ int find_keyword(const std::string& word) {
 
 // Number + 1 of the SETMAX word the word is, else 0.
 int find_s_keyword(const std::string& word) {
-    for (int k = 0; k < 6; k++) {
-        if (strcasecmp(word.c_str(), kSetMaxWords[k]) == 0) {
-            S.last_keyword = k;
-            return k + 1;
-        }
-    }
-    return 0;
+    int k = find_setmax_word(word.c_str());
+    if (k < 0) return 0;
+    S.last_keyword = k;
+    return k + 1;
 }
 
 // Nonzero when the word of this kind names a command: extern commands first,

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/core/tables.h"
+
 namespace qel2c {
 
 inline constexpr const char* kVersion = "v1.2";
@@ -89,7 +91,7 @@ struct State {
     CodeLine *main_head, *main_tail, *proc_head, *proc_tail, *proc_entry_line;
     int need_endif, endif_eol, in_for, in_do, in_repeat, in_switch, incase, in_proc, in_proc_type;
     int array_no, cur_top_ele, had_a_dim;
-    long set_max[6];            // sam, mod, sprite, bank, anim, object
+    long set_max[kSetMaxCount];  // the SETMAX limits, in the order of setmax_words
 
     unsigned char* data;
     long data_size, cur_data_offset;

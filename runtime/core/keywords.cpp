@@ -1,5 +1,8 @@
-// Statement keywords, system variables, built-in defines and built-in macros.
+// Statement keywords, system variables, built-in defines and macros, and
+// the SETMAX words.
 #include "runtime/core/tables.h"
+
+#include <strings.h>
 
 const char* const keywords[kKeywordCount + 1] = {
     "Print", "If", "EndIf", "Rem", "For", "Next", "Goto", "Gosub", "Return", "Pop",
@@ -36,6 +39,18 @@ const SysDefine sysdefines[kSysDefineCount] = {
     {"A_Once", "0"}, {"A_Return", "1"}, {"A_Loop", "2"}, {"A_Repeat", "3"},
     {"Svga", "9+"}, {"Compiled", "0"}, {"QelWin", "0"},
 };
+
+const SetMaxWord setmax_words[kSetMaxCount] = {
+    {"SETMAXSAM", "total_sam", 64},        {"SETMAXMOD", "total_mod", 24},
+    {"SETMAXSPRITE", "total_sprites", 64}, {"SETMAXBANK", "max_mem_bank", 24},
+    {"SETMAXANIM", "total_anim", 20},      {"SETMAXOBJECT", "total_object", 100},
+};
+
+int find_setmax_word(const char* word) {
+    for (int k = 0; k < kSetMaxCount; ++k)
+        if (strcasecmp(setmax_words[k].word, word) == 0) return k;
+    return -1;
+}
 
 const SysDefine sysdeffns[kSysDefFnCount] = {
     {"Inc", "A=A+1"},

@@ -61,6 +61,20 @@ inline constexpr char kIntMarker = static_cast<char>(0xF7);
 inline constexpr int kSysDefFnCount = 2;
 extern const SysDefine sysdeffns[kSysDefFnCount];
 
+// The SETMAX words, each with the limit it sets: the name of that limit in
+// the settings block of a translated program and its default. Listed in the
+// order of the settings block.
+struct SetMaxWord {
+    const char* word;
+    const char* setting;
+    int32_t default_value;
+};
+enum SetMaxIndex : int { kSetMaxSam, kSetMaxMod, kSetMaxSprite, kSetMaxBank, kSetMaxAnim, kSetMaxObject };
+inline constexpr int kSetMaxCount = 6;
+extern const SetMaxWord setmax_words[kSetMaxCount];
+// The index of a SETMAX word (letter case ignored), or -1.
+int find_setmax_word(const char* word);
+
 // Run-time messages: message n is entry n-1; a null pointer ends the table.
 inline constexpr int kErrorTextCount = 91;
 extern const char* const error_text[kErrorTextCount + 1];

@@ -21,10 +21,10 @@ using cmdtest::call;
 // run is; the allocation count must come back to where it was.
 struct RunFixture : testing::Test {
     int32_t count_before = 0;
-    static constexpr RunLimits kDefaultLimits = {24, 64, 24, 64, 100, 20};
     void SetUp() override {
         count_before = malfreecntr;
-        ASSERT_EQ(runtime_run_start(&kDefaultLimits, true), 0);
+        const RunLimits limits = default_run_limits();
+        ASSERT_EQ(runtime_run_start(&limits, true), 0);
     }
     void TearDown() override {
         qel_alloc_fail_after(0);
