@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "interp/tables.h"
+
 namespace qel2c {
 
 inline constexpr const char* kVersion = "v1.2";
@@ -20,17 +22,44 @@ inline constexpr int kKindInt = 0, kKindString = 1, kKindFloat = 2, kKindStateme
 // Command numbers the lexer gives to the words with forms of their own.
 inline constexpr int kCmdExtern = -90, kCmdSort = 1000, kCmdDimTop = 1001, kCmdVarPtr = 1002;
 
-// Translator keywords: the shared table with Inc and Dec placed at 48 and 49.
+// Translator keywords: the shared keyword table with the translator's own
+// Inc and Dec inserted where Struct stands, so a keyword before Inc keeps its
+// shared number and one from Struct on has its shared number plus
+// kOwnKeywordCount. Each is defined from its shared number, so the two
+// tables cannot drift apart unseen.
+inline constexpr int kOwnKeywordCount = 2;
 enum TrKeyword : int {
-    tkPrint, tkIf, tkEndIf, tkRem, tkFor, tkNext, tkGoto, tkGosub, tkReturn, tkPop,
-    tkElse, tkDo, tkLoop, tkEnd, tkStop, tkOnErrorGoto, tkOnErrorGosub,
-    tkOnErrorContinue, tkInput, tkDefine, tkInclude, tkRestore, tkData, tkRead,
-    tkClear, tkOnBreakGoto, tkOnBreakGosub, tkRun, tkDim, tkRepeat, tkUntil,
-    tkDefFn, tkGobal, tkProcedure, tkEndProc, tkPopProc, tkPopFor, tkPopLoop,
-    tkPopRepeat, tkSwitch, tkEndSwitch, tkCase, tkEndCase, tkPopCase,
-    tkDefaultCase, tkPolygon, tkLprint, tkPolyline, tkInc, tkDec, tkStruct,
-    tkGlobalStruct, tkCadd, tkKeywordCount
+    tkPrint = kwPrint, tkIf = kwIf, tkEndIf = kwEndIf, tkRem = kwRem, tkFor = kwFor,
+    tkNext = kwNext, tkGoto = kwGoto, tkGosub = kwGosub, tkReturn = kwReturn, tkPop = kwPop,
+    tkElse = kwElse, tkDo = kwDo, tkLoop = kwLoop, tkEnd = kwEnd, tkStop = kwStop,
+    tkOnErrorGoto = kwOnErrorGoto, tkOnErrorGosub = kwOnErrorGosub,
+    tkOnErrorContinue = kwOnErrorContinue, tkInput = kwInput, tkDefine = kwDefine,
+    tkInclude = kwInclude, tkRestore = kwRestore, tkData = kwData, tkRead = kwRead,
+    tkClear = kwClear, tkOnBreakGoto = kwOnBreakGoto, tkOnBreakGosub = kwOnBreakGosub,
+    tkRun = kwRun, tkDim = kwDim, tkRepeat = kwRepeat, tkUntil = kwUntil, tkDefFn = kwDefFn,
+    tkGobal = kwGobal, tkProcedure = kwProcedure, tkEndProc = kwEndProc, tkPopProc = kwPopProc,
+    tkPopFor = kwPopFor, tkPopLoop = kwPopLoop, tkPopRepeat = kwPopRepeat, tkSwitch = kwSwitch,
+    tkEndSwitch = kwEndSwitch, tkCase = kwCase, tkEndCase = kwEndCase, tkPopCase = kwPopCase,
+    tkDefaultCase = kwDefaultCase, tkPolygon = kwPolygon, tkLprint = kwLprint,
+    tkPolyline = kwPolyline,
+    tkInc, tkDec,  // the translator's own
+    tkStruct = kwStruct + kOwnKeywordCount, tkGlobalStruct = kwGlobalStruct + kOwnKeywordCount,
+    tkCadd = kwCadd + kOwnKeywordCount,
+    tkKeywordCount
 };
+// A shared keyword added before Struct, or after Cadd, must get its
+// translator number here too.
+static_assert(static_cast<int>(tkInc) == static_cast<int>(kwStruct),
+              "Inc and Dec stand where Struct stands in the shared table");
+static_assert(tkKeywordCount == kKeywordCount + kOwnKeywordCount,
+              "every shared keyword has a translator number");
+
+// The shared number of translator keyword tk, or -1 for Inc and Dec.
+constexpr int shared_keyword(int tk) {
+    if (tk < tkInc) return tk;
+    if (tk <= tkDec) return -1;
+    return tk - kOwnKeywordCount;
+}
 
 struct ExternCmd { ExternCmd* next; char* name; char* sig; int kind; };
 struct ForEntry { ForEntry* next; char* text; char* file; int line; };
