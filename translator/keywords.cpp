@@ -77,9 +77,13 @@ bool c_literal() {
     return true;
 }
 
+// The device a Print or Lprint statement writes to.
+enum class PrintDevice { screen_or_file, printer };
+
 // Print and Lprint: one call per item, tabs after ',' and a line end
 // unless the statement ends with ';'.
-void kw_print(bool lprint) {
+void print_items(PrintDevice device) {
+    const bool lprint = device == PrintDevice::printer;
     char prefix = 's';
     std::string base = lprint ? "_lprint_" : "_print_";
     bool last_semi = false;
@@ -92,7 +96,7 @@ void kw_print(bool lprint) {
             }
             S.lptr++;
             T() += "cur_file=";
-            if (get_int(0, 1, 1, 0, 0, 0)) return;
+            if (get_int({.ends_at = EndAt::comma, .semicolon_ends = true})) return;
             T() += ";";
             prefix = 'f';
             last_semi = S.last_end == ';';
@@ -104,13 +108,13 @@ void kw_print(bool lprint) {
         int r;
         if (kind == kKindFloat) {
             T() += base + "f(";
-            r = get_int(1, 1, 1, 0, 0, 0);
+            r = get_int({.ends_at = EndAt::comma, .semicolon_ends = true});
         } else if (kind == kKindString) {
             T() += base + "s(";
-            r = get_str(1, 1, 0, 0);
+            r = get_str({.ends_at = EndAt::comma, .semicolon_ends = true});
         } else {
             T() += base + "i(";
-            r = get_int(0, 1, 1, 0, 0, 0);
+            r = get_int({.ends_at = EndAt::comma, .semicolon_ends = true});
         }
         if (r) return;
         T() += ");";
@@ -134,7 +138,7 @@ bool kw_if() {
         S.if_and_or = 0;
         S.had_then = 0;
         int kind = scan_next();
-        int r = kind == kKindString ? get_str(0, 0, 1, 0) : get_int(kind == kKindFloat, 0, 0, 1, 0, 0);
+        int r = kind == kKindString ? get_str({.comparison = true}) : get_int({.condition = Condition::as_written});
         if (r) return false;
         if (S.if_and_or) continue;
         break;
@@ -224,7 +228,7 @@ void kw_for() {
         error("For cannot be String");
         return;
     }
-    fadd_variable(name, kind, 0);
+    fadd_variable(name, kind);
     skip_blanks();
     if (cur() != '=') {
         error("For Statement Syntax Error");
@@ -234,7 +238,7 @@ void kw_for() {
     std::string v = kind_prefix(kind) + name;
     T() += " for(" + v + "=";
     S.had_for_t = 0;
-    if (get_int(kind == kKindFloat, 0, 0, 0, 1, 0)) return;
+    if (get_int({.for_word = ForWord::to})) return;
     T() += ";;){";
     store_line(T());
     T().clear();
@@ -243,12 +247,12 @@ void kw_for() {
         return;
     }
     S.had_for_t = 0;
-    if (get_int(kind == kKindFloat, 0, 0, 0, 2, 0)) return;
+    if (get_int({.for_word = ForWord::step})) return;
     std::string b = T();
     T().clear();
     std::string next;
     if (S.had_for_t == 2) {
-        if (get_int(kind == kKindFloat, 0, 0, 0, 0, 0)) return;
+        if (get_int()) return;
         std::string s = T();
         T().clear();
         if (plain_number(s)) {
@@ -304,8 +308,12 @@ void kw_next() {
     }
 }
 
+// Whether a jump to a label comes back (Gosub) or not (Goto).
+enum class JumpKind { go_to, go_sub };
+
 // Goto and Gosub: a jump to a label of this procedure or of the main program.
-void kw_jump(bool gosub) {
+void jump_to_label(JumpKind jump) {
+    const bool gosub = jump == JumpKind::go_sub;
     skip_blanks();
     if (!is_name_start(cur())) {
         error("Missing Location");
@@ -345,7 +353,7 @@ void kw_input() {
     if (cur() == '#') {
         S.lptr++;
         T() += "cur_file=";
-        if (get_int(0, 1, 1, 0, 0, 0)) return;
+        if (get_int({.ends_at = EndAt::comma, .semicolon_ends = true})) return;
         T() += ";";
         prefix = 'f';
     }
@@ -361,7 +369,7 @@ void kw_input() {
             std::string name;
             int kind;
             read_name(name, kind);
-            fadd_variable(name, kind, 0);
+            fadd_variable(name, kind);
             if (kind == kKindString)
                 T() += "set_str((char **)&s_" + name + "," + prefix + "_input_str());";
             else if (kind == kKindFloat)
@@ -516,7 +524,7 @@ void kw_read() {
         return;
     }
     for (bool first = true;; first = false) {
-        fadd_variable(name, kind, 0);
+        fadd_variable(name, kind);
         if (!first) T() += "\n ";
         if (kind == kKindString) T() += "set_str((char **)&s_" + name + ",read_str());";
         else T() += kind_prefix(kind) + name + "=read_int();";
@@ -566,7 +574,7 @@ void kw_dim() {
                 bad = true;
                 break;
             }
-            if (get_int(0, 1, 0, 0, 0, 1)) {
+            if (get_int({.ends_at = EndAt::comma, .numbers_only = true})) {
                 T().clear();
                 bad = true;
                 break;
@@ -616,7 +624,7 @@ void kw_until() {
     if (kind == kKindString) T() += "!";
     S.if_and_or = 0;
     S.had_then = 0;
-    int r = kind == kKindString ? get_str(0, 0, 1, 0) : get_int(kind == kKindFloat, 0, 0, 2, 0, 0);
+    int r = kind == kKindString ? get_str({.comparison = true}) : get_int({.condition = Condition::negated});
     if (r) return;
     // A joined condition would not end the loop when the whole of it holds.
     if (S.had_then || S.if_and_or) {
@@ -792,7 +800,7 @@ void kw_procedure() {
         }
         known->declared = 1;
     } else {
-        add_user_proc(name, kind, 1, kinds.c_str());
+        add_user_proc(name, kind, ProcOrigin::declaration, kinds.c_str());
     }
     std::string head = "void " + std::string(kind_prefix(kind)) + name + "(" + plist + ")";
     if (S.dst) std::fprintf(S.dst, "%s;\n", head.c_str());
@@ -812,11 +820,11 @@ bool proc_result() {
     int r;
     if (S.in_proc_type == kKindString) {
         T() += " set_str((char **)&s_PARAM,";
-        r = get_str(0, 0, 0, 0);
+        r = get_str();
         if (!r) T() += ");";
     } else {
         T() += S.in_proc_type == kKindFloat ? "f_PARAM=" : "i_PARAM=";
-        r = get_int(S.in_proc_type == kKindFloat, 0, 0, 0, 0, 0);
+        r = get_int();
         if (!r) T() += ";";
     }
     return r == 0;
@@ -870,15 +878,18 @@ void kw_endproc() {
     take_main_blocks_back();
 }
 
+// Whether a polygon is drawn filled (Polygon) or as its outline (Polyline).
+enum class PolyShape { filled, outline };
+
 // Polygon and Polyline: pairs of values pushed, then the drawing call.
-void kw_polygon(bool fill) {
+void draw_polygon(PolyShape shape) {
     skip_blanks();
     bool paren = cur() == '(';
     if (paren) S.lptr++;
     int count = 0;
     for (;;) {
         T() += "push_poly_parm(";
-        if (get_int(0, 1, 0, 0, 0, 0)) return;
+        if (get_int({.ends_at = EndAt::comma})) return;
         T() += ");\n ";
         count++;
         if (S.last_end != ',') {
@@ -887,7 +898,7 @@ void kw_polygon(bool fill) {
         }
         S.canto = 1;
         T() += "push_poly_parm(";
-        int r = get_int(0, 1, 0, 0, 0, 0);
+        int r = get_int({.ends_at = EndAt::comma});
         S.canto = 0;
         if (r) return;
         T() += ");\n ";
@@ -910,7 +921,7 @@ void kw_polygon(bool fill) {
         error("Polygon must have at least 3 parameters");
         return;
     }
-    T() += fill ? "s_Polygon();" : "s_Polyline();";
+    T() += shape == PolyShape::filled ? "s_Polygon();" : "s_Polyline();";
 }
 
 }  // namespace
@@ -922,8 +933,8 @@ int do_keyword() {
     bool goes_on = false;
     if (k != tkProcedure && k != tkEndProc) T() += " ";
     switch (k) {
-    case tkPrint: kw_print(false); break;
-    case tkLprint: kw_print(true); break;
+    case tkPrint: print_items(PrintDevice::screen_or_file); break;
+    case tkLprint: print_items(PrintDevice::printer); break;
     case tkIf: goes_on = kw_if(); break;
     case tkEndIf:
         T() += " }";
@@ -936,8 +947,8 @@ int do_keyword() {
         break;
     case tkFor: kw_for(); break;
     case tkNext: kw_next(); break;
-    case tkGoto: kw_jump(false); break;
-    case tkGosub: kw_jump(true); break;
+    case tkGoto: jump_to_label(JumpKind::go_to); break;
+    case tkGosub: jump_to_label(JumpKind::go_sub); break;
     case tkReturn: kw_return(); break;
     case tkElse: goes_on = kw_else(); break;
     case tkDo:
@@ -1019,7 +1030,7 @@ int do_keyword() {
             break;
         }
         T() += "switch(";
-        if (get_int(0, 0, 0, 0, 0, 0)) break;
+        if (get_int()) break;
         T() += "){";
         S.in_switch++;
         break;
@@ -1040,7 +1051,7 @@ int do_keyword() {
             break;
         }
         T() += "case ";
-        if (get_int(0, 0, 0, 0, 0, 1)) break;
+        if (get_int({.numbers_only = true})) break;
         T() += ":";
         S.incase = 1;
         break;
@@ -1055,8 +1066,8 @@ int do_keyword() {
         S.incase = 1;
         if (S.in_switch == 0) error("Not in Switch");
         break;
-    case tkPolygon: kw_polygon(true); break;
-    case tkPolyline: kw_polygon(false); break;
+    case tkPolygon: draw_polygon(PolyShape::filled); break;
+    case tkPolyline: draw_polygon(PolyShape::outline); break;
     case tkInc:
     case tkDec:
         skip_blanks();
@@ -1065,7 +1076,7 @@ int do_keyword() {
             break;
         }
         T() += k == tkInc ? "++" : "--";
-        if (!get_int(0, 0, 0, 0, 0, 0)) T() += ";";
+        if (!get_int()) T() += ";";
         break;
     case tkStruct:
     case tkGlobalStruct:

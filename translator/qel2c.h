@@ -196,14 +196,51 @@ const char* keyword_name(int keyword);
 const char* kind_prefix(int kind);
 std::string c_comment(const std::string& rest);
 
-// Expressions (translator/expr.cpp).
-int get_int(int fl, int list, int semi, int cond, int formode, int numbers);
-int get_str(int endmode, int semi, int compare, int slot);
+// Expressions (translator/expr.cpp). Both translators end an expression at
+// ':' or the end of the line; what else ends one is asked for by name.
+
+// Separators that end an expression and are consumed.
+enum class EndAt {
+    none,
+    comma,             // ','
+    comma_or_bracket,  // ',' or ']' (a procedure's arguments)
+};
+// Whether a numeric expression is a condition.
+enum class Condition {
+    none,
+    as_written,  // comparisons and AND, OR, THEN are allowed (If)
+    negated,     // the same, each comparison written as its opposite (Until)
+};
+// The word that ends a For's start value (TO) or its limit (STEP).
+enum class ForWord { none, to, step };
+
+// How get_int reads a numeric expression. A ')' that closes no bracket
+// always ends it and is left for the caller.
+struct NumExpr {
+    EndAt ends_at = EndAt::none;
+    bool semicolon_ends = false;             // ';' ends it and is consumed
+    Condition condition = Condition::none;
+    ForWord for_word = ForWord::none;        // that word ends it (in a For)
+    bool numbers_only = false;               // names are refused
+};
+// How get_str reads a string expression. With EndAt::comma a ')' ends it too
+// and is left for the caller.
+struct StrExpr {
+    EndAt ends_at = EndAt::none;
+    bool semicolon_ends = false;             // ';' ends it and is consumed
+    bool comparison = false;                 // '=' and '<>' compare; AND, OR, THEN end it
+    int slot = 0;                            // the runtime's string temporary it is built in
+};
+
+int get_int(const NumExpr& how = {});
+int get_str(const StrExpr& how = {});
 int array_element(int kind);
 
 // Statements (translator/statements.cpp, keywords.cpp).
 void convert_line();
-int do_command(bool statement);
+// Whether a command call is a statement of its own or an operand of an expression.
+enum class CallUse { statement, operand };
+int do_command(CallUse use);
 int do_keyword();
 void close_oneline_ifs();
 void store_line(const std::string& text);
@@ -220,11 +257,13 @@ void start_pending_includes();
 void pop_include();
 void add_array(const std::string& name, int kind, int number, int dims);
 int find_array(const std::string& name, int kind);
-UserProc* add_user_proc(const std::string& name, int kind, int declared, const char* params);
+// Whether a user procedure became known by a call or by its Procedure statement.
+enum class ProcOrigin { call, declaration };
+UserProc* add_user_proc(const std::string& name, int kind, ProcOrigin origin, const char* params);
 int find_user_proc(const std::string& name, int kind);
 void add_gobal(const std::string& name, int kind);
 int find_variable(const std::string& name, int kind);
-void fadd_variable(const std::string& name, int kind, int param);
+void fadd_variable(const std::string& name, int kind);
 void add_param_variable(const std::string& name, int kind);
 void push_locals();
 void pop_locals();

@@ -52,14 +52,17 @@ Var* find_in(Var* list, const std::string& name, int kind) {
     return nullptr;
 }
 
+// Whether a variable entry is a procedure's parameter.
+enum class VarRole { plain, param };
+
 // Adds a variable entry to the front of a list.
-void add_var(Var** list, const std::string& name, int kind, int param) {
+void add_var(Var** list, const std::string& name, int kind, VarRole role) {
     Var* v = new_node<Var>();
     if (!v) return;
     v->name = tr_strdup(name.c_str());
     if (!v->name) { tr_release(v); return; }
     v->kind = kind;
-    v->param = param;
+    v->param = role == VarRole::param;
     v->next = *list;
     *list = v;
 }
@@ -312,13 +315,13 @@ int find_array(const std::string& name, int kind) {
 }
 
 // Records a user procedure with its parameter kinds and where it was met.
-UserProc* add_user_proc(const std::string& name, int kind, int declared, const char* params) {
+UserProc* add_user_proc(const std::string& name, int kind, ProcOrigin origin, const char* params) {
     UserProc* p = new_node<UserProc>();
     if (!p) return nullptr;
     p->name = tr_strdup(name.c_str());
     if (!p->name) { tr_release(p); return nullptr; }
     p->kind = kind;
-    p->declared = declared;
+    p->declared = origin == ProcOrigin::declaration;
     std::strncpy(p->params, params, sizeof(p->params) - 1);
     p->file = where_file();
     p->line = S.linecnt;
@@ -339,7 +342,7 @@ int find_user_proc(const std::string& name, int kind) {
 }
 
 // Adds a Gobal variable.
-void add_gobal(const std::string& name, int kind) { add_var(&S.gobals, name, kind, 0); }
+void add_gobal(const std::string& name, int kind) { add_var(&S.gobals, name, kind, VarRole::plain); }
 
 // -1 for a system variable, 1 for a Gobal variable, 2 for one of the
 // current scope, 0 otherwise.
@@ -351,13 +354,15 @@ int find_variable(const std::string& name, int kind) {
 }
 
 // Adds the variable to the current scope unless it is known already.
-void fadd_variable(const std::string& name, int kind, int param) {
+void fadd_variable(const std::string& name, int kind) {
     if (find_variable(name, kind) != 0) return;
-    add_var(&S.scope.vars, name, kind, param);
+    add_var(&S.scope.vars, name, kind, VarRole::plain);
 }
 
 // Registers a procedure parameter in the current scope.
-void add_param_variable(const std::string& name, int kind) { add_var(&S.scope.vars, name, kind, 1); }
+void add_param_variable(const std::string& name, int kind) {
+    add_var(&S.scope.vars, name, kind, VarRole::param);
+}
 
 // Sets the main program's scope aside and starts an empty one.
 void push_locals() {
