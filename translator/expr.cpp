@@ -30,8 +30,8 @@ Comparison read_comparison() {
     return {nullptr, nullptr, 0};
 }
 
-// True when the word at the scan position is To (canto form: the letters T,
-// O and a character that cannot continue a word).
+// True when the word at the scan position is To, as a command argument may
+// end at it: the letters T, O and a character that cannot continue a word.
 bool at_to() {
     return (cur() == 'T' || cur() == 't') && (peek(1) == 'O' || peek(1) == 'o') && !is_ident(peek(2));
 }
@@ -106,7 +106,7 @@ int array_element(int kind) {
     S.lptr++;  // '('
     int n = 0;
     for (;;) {
-        if (n > a->dims) {
+        if (n > a->last_dim) {
             error("Too many elements");
             return 1;
         }
@@ -123,7 +123,7 @@ int array_element(int kind) {
         S.lptr++;
         break;
     }
-    if (n <= a->dims) {
+    if (n <= a->last_dim) {
         error("Missing element(s)");
         return 1;
     }
@@ -214,21 +214,20 @@ int get_int(const NumExpr& how) {
         if (how.for_word != ForWord::none && is_name_start(c)) {
             if (how.for_word == ForWord::to && next_word_is("TO")) {
                 S.lptr += 2;
-                S.had_for_t = 1;
+                S.for_word_met = ForWord::to;
                 break;
             }
             if (how.for_word == ForWord::step && next_word_is("STEP")) {
                 S.lptr += 4;
-                S.had_for_t = 2;
+                S.for_word_met = ForWord::step;
                 break;
             }
             error("2Syntax Error");
             return 1;
         }
-        if (S.canto && in_list && at_to()) {
+        if (S.to_may_end_arg && in_list && at_to()) {
             S.lptr += 2;
-            S.sowasto = 1;
-            S.last_end = 'T';
+            S.last_end = kEndedAtTo;
             break;
         }
         if (is_condition && is_name_start(c)) {
@@ -236,19 +235,19 @@ int get_int(const NumExpr& how) {
                 S.lptr += 3;
                 close_divs(0);
                 t += " && ";
-                S.if_and_or = 1;
+                S.more_conditions = true;
                 break;
             }
             if (next_word_is("OR")) {
                 S.lptr += 2;
                 close_divs(0);
                 t += " || ";
-                S.if_and_or = 2;
+                S.more_conditions = true;
                 break;
             }
             if (next_word_is("THEN")) {
                 S.lptr += 4;
-                S.had_then = 1;
+                S.had_then = true;
                 break;
             }
             error("2Syntax Error");
@@ -427,19 +426,18 @@ int get_str(const StrExpr& how) {
                 S.lptr += is_and ? 3 : 2;
                 finish();
                 t += is_and ? " && " : " || ";
-                S.if_and_or = is_and ? 1 : 2;
+                S.more_conditions = true;
                 return 0;
             }
             if (next_word_is("THEN")) {
                 S.lptr += 4;
-                S.had_then = 1;
+                S.had_then = true;
                 break;
             }
         }
-        if (S.canto && how.ends_at != EndAt::none && at_to()) {
+        if (S.to_may_end_arg && how.ends_at != EndAt::none && at_to()) {
             S.lptr += 2;
-            S.sowasto = 1;
-            S.last_end = 'T';
+            S.last_end = kEndedAtTo;
             break;
         }
         if (c == ',' && how.ends_at != EndAt::none) {

@@ -135,17 +135,17 @@ void print_items(PrintDevice device) {
 bool kw_if() {
     T() += "if(";
     for (;;) {
-        S.if_and_or = 0;
-        S.had_then = 0;
+        S.more_conditions = false;
+        S.had_then = false;
         int kind = scan_next();
         int r = kind == kKindString ? get_str({.comparison = true}) : get_int({.condition = Condition::as_written});
         if (r) return false;
-        if (S.if_and_or) continue;
+        if (S.more_conditions) continue;
         break;
     }
     T() += "){";
     if (S.had_then) {
-        S.endif_eol++;
+        S.oneline_open++;
         S.oneline_last_if = true;
         return true;
     }
@@ -165,7 +165,7 @@ bool kw_else() {
     skip_blanks();
     bool else_if = next_word_is("IF") && is_blank(peek(2));
     if (else_if) {
-        if (S.endif_eol > 0) {
+        if (S.oneline_open > 0) {
             close_oneline_ifs();
             T() += " else";
         } else if (S.need_endif > 0) {
@@ -178,7 +178,7 @@ bool kw_else() {
         return true;
     }
     if (at_statement_end()) {
-        if (S.endif_eol > 0) {
+        if (S.oneline_open > 0) {
             close_oneline_ifs();
             T() += " else{";
             S.need_endif++;
@@ -191,7 +191,7 @@ bool kw_else() {
         }
         return false;
     }
-    if (S.endif_eol > 0) {
+    if (S.oneline_open > 0) {
         close_oneline_ifs();
         T() += "else{";
     } else if (S.need_endif > 0) {
@@ -202,7 +202,7 @@ bool kw_else() {
         if (else_without_if()) return false;
         T() += "else{";
     }
-    S.endif_eol++;
+    S.oneline_open++;
     S.oneline_last_if = false;
     return true;
 }
@@ -237,21 +237,21 @@ void kw_for() {
     S.lptr++;
     std::string v = kind_prefix(kind) + name;
     T() += " for(" + v + "=";
-    S.had_for_t = 0;
+    S.for_word_met = ForWord::none;
     if (get_int({.for_word = ForWord::to})) return;
     T() += ";;){";
     store_line(T());
     T().clear();
-    if (S.had_for_t != 1) {
+    if (S.for_word_met != ForWord::to) {
         error("For syntax error");
         return;
     }
-    S.had_for_t = 0;
+    S.for_word_met = ForWord::none;
     if (get_int({.for_word = ForWord::step})) return;
     std::string b = T();
     T().clear();
     std::string next;
-    if (S.had_for_t == 2) {
+    if (S.for_word_met == ForWord::step) {
         if (get_int()) return;
         std::string s = T();
         T().clear();
@@ -330,7 +330,7 @@ void jump_to_label(JumpKind jump) {
         T() += "goto _p_" + name + ";";
         return;
     }
-    std::string back = "_r_" + std::to_string(++S.return_label_no);
+    std::string back = "_r_" + std::to_string(++S.gosub_return_no);
     T() += "if(gosub_top<QEL_GOSUB_DEPTH){gosub_ret[gosub_top++]=&&" + back + ";goto _p_" + name +
            ";}error(3);" + back + ":;";
     S.scope.uses_gosub = 1;
@@ -564,7 +564,7 @@ void kw_dim() {
             error("Array already declared");
             return;
         }
-        int num = S.array_no;
+        int num = S.next_array_no;
         std::string out;
         int d = 0;
         bool bad = false;
@@ -598,8 +598,8 @@ void kw_dim() {
         out += ";";
         if (S.dst) std::fprintf(S.dst, "%s\n", out.c_str());
         add_array(name, kind, num, d - 1);
-        S.array_no++;
-        S.cur_top_ele = std::max(S.cur_top_ele, d - 1);
+        S.next_array_no++;
+        S.max_dim_index = std::max(S.max_dim_index, d - 1);
         S.had_a_dim = 1;
         if (bad) return;
         skip_blanks();
@@ -622,12 +622,12 @@ void kw_until() {
     int kind = scan_next();
     T() += "}while(";
     if (kind == kKindString) T() += "!";
-    S.if_and_or = 0;
-    S.had_then = 0;
+    S.more_conditions = false;
+    S.had_then = false;
     int r = kind == kKindString ? get_str({.comparison = true}) : get_int({.condition = Condition::negated});
     if (r) return;
     // A joined condition would not end the loop when the whole of it holds.
-    if (S.had_then || S.if_and_or) {
+    if (S.had_then || S.more_conditions) {
         if (!S.had_error) error("Syntax Error");
         return;
     }
@@ -730,7 +730,7 @@ void kw_procedure() {
         error("Deffn Missing label");
         return;
     }
-    S.in_proc_type = kind;
+    S.proc_kind = kind;
     UserProc* known = find_user_proc(name, kind) ? S.cur_proc : nullptr;
     if (known && known->declared) {
         error("Procedure already declared");
@@ -818,12 +818,12 @@ void kw_procedure() {
 bool proc_result() {
     if (at_statement_end()) return true;
     int r;
-    if (S.in_proc_type == kKindString) {
+    if (S.proc_kind == kKindString) {
         T() += " set_str((char **)&s_PARAM,";
         r = get_str();
         if (!r) T() += ");";
     } else {
-        T() += S.in_proc_type == kKindFloat ? "f_PARAM=" : "i_PARAM=";
+        T() += S.proc_kind == kKindFloat ? "f_PARAM=" : "i_PARAM=";
         r = get_int();
         if (!r) T() += ";";
     }
@@ -840,7 +840,7 @@ void kw_endproc() {
     if (!proc_result()) return;
     // The function ends here, so every block the procedure opened must be
     // closed before it (an If of this line included).
-    if (S.need_endif > 0 || S.endif_eol > 0) error("If without EndIf");
+    if (S.need_endif > 0 || S.oneline_open > 0) error("If without EndIf");
     if (S.in_switch > 0) error("Switch without EndSwitch");
     report_open_loops();
     T() += "\nend_of_proc:\n";
@@ -896,14 +896,14 @@ void draw_polygon(PolyShape shape) {
             error("Missing parameter");
             return;
         }
-        S.canto = 1;
+        S.to_may_end_arg = true;
         T() += "push_poly_parm(";
         int r = get_int({.ends_at = EndAt::comma});
-        S.canto = 0;
+        S.to_may_end_arg = false;
         if (r) return;
         T() += ");\n ";
         count++;
-        if (S.last_end == ',' || S.last_end == 'T') continue;
+        if (S.last_end == ',' || S.last_end == kEndedAtTo) continue;
         break;
     }
     skip_blanks();
@@ -1036,7 +1036,7 @@ int do_keyword() {
         break;
     case tkEndSwitch:
         T() += " }";
-        S.incase = 0;
+        S.in_case = 0;
         if (S.in_switch > 0) S.in_switch--;
         else error("Not in Switch");
         break;
@@ -1053,17 +1053,17 @@ int do_keyword() {
         T() += "case ";
         if (get_int({.numbers_only = true})) break;
         T() += ":";
-        S.incase = 1;
+        S.in_case = 1;
         break;
     case tkEndCase:
     case tkPopCase:
         T() += "break;";
         if (S.in_switch == 0) error("Not in Switch");
-        else if (!S.incase) error("Not in Case");
+        else if (!S.in_case) error("Not in Case");
         break;
     case tkDefaultCase:
         T() += "default:";
-        S.incase = 1;
+        S.in_case = 1;
         if (S.in_switch == 0) error("Not in Switch");
         break;
     case tkPolygon: draw_polygon(PolyShape::filled); break;

@@ -121,7 +121,7 @@ void array_assignment(const std::string& name, int kind) {
     S.lptr++;
     int n = 0;
     for (;;) {
-        if (n > a->dims) {
+        if (n > a->last_dim) {
             error("Too many elements");
             return;
         }
@@ -138,7 +138,7 @@ void array_assignment(const std::string& name, int kind) {
         S.lptr++;
         break;
     }
-    if (n <= a->dims) {
+    if (n <= a->last_dim) {
         error("Missing element(s)");
         return;
     }
@@ -244,7 +244,7 @@ int do_dimtop() {
     int d = cur() - '0';
     S.lptr++;
     // A dimension the array does not have has no size constant.
-    if (d == 0 || std::isdigit(static_cast<unsigned char>(cur())) || d - 1 > a->dims) {
+    if (d == 0 || std::isdigit(static_cast<unsigned char>(cur())) || d - 1 > a->last_dim) {
         error("Out of range");
         return 1;
     }
@@ -282,8 +282,8 @@ bool is_file_command(int n) { return n == 0 || n == 1 || n == 250 || n == 251; }
 
 // Appends the ")" of each one-line If and Else of the line.
 void close_oneline_ifs() {
-    if (S.endif_eol > 0) S.line_closed_oneline = true;
-    for (; S.endif_eol > 0; S.endif_eol--) S.new_line += "}";
+    if (S.oneline_open > 0) S.line_closed_oneline = true;
+    for (; S.oneline_open > 0; S.oneline_open--) S.new_line += "}";
 }
 
 // Stores a finished C line: in the procedure code while a procedure is open,
@@ -368,9 +368,9 @@ int do_command(CallUse use) {
             error("Too Many Parameters");
             return 1;
         }
-        S.canto = i + 1 < sig.size() && sig[i + 1] == '-';
+        S.to_may_end_arg = i + 1 < sig.size() && sig[i + 1] == '-';
         int r = ch == '1' ? get_str({.ends_at = EndAt::comma, .slot = strslot++}) : get_int({.ends_at = EndAt::comma});
-        S.canto = 0;
+        S.to_may_end_arg = false;
         if (r) return 1;
         ended_comma = S.last_end == ',';
         count++;
