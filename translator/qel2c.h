@@ -62,11 +62,14 @@ constexpr int shared_keyword(int tk) {
 }
 
 struct ExternCmd { ExternCmd* next; char* name; char* sig; int kind; };
-struct ForEntry { ForEntry* next; char* next_text; char* file; int line; };  // next_text: what its Next writes
+// An open For: the text its Next writes, and where the For stands.
+struct ForEntry { ForEntry* next; char* next_text; char* file; int line; };
 struct BlockEntry { BlockEntry* next; int kind; char* file; int line; };  // open Do or Repeat
 struct IncludeEntry { IncludeEntry* next; FILE* fp; int line; char* name; };
-struct ArrayEntry { ArrayEntry* next; char* name; int kind; int number; int last_dim; };  // last_dim: dimensions less one
-struct UserProc { UserProc* next; char* name; int kind; int declared; char params[12]; char* file; int line; };  // params: '1' string, '0' other
+// An array: its number names its size constants ac_<number>_<d> for d up to last_dim.
+struct ArrayEntry { ArrayEntry* next; char* name; int kind; int number; int last_dim; };
+// A user procedure: params holds one kind per parameter, '1' string, '0' other.
+struct UserProc { UserProc* next; char* name; int kind; int declared; char params[12]; char* file; int line; };
 struct Var { Var* next; char* name; int kind; int param; };
 struct Define { Define* next; char* name; char* text; int kind; char params[10]; };
 struct StructElem { StructElem* next; char* name; };
@@ -258,7 +261,7 @@ int get_int(const NumExpr& how = {});
 int get_str(const StrExpr& how = {});
 int array_element(int kind);
 
-// Statements (translator/statements.cpp, keywords.cpp).
+// Statements (translator/statements.cpp; the keyword statements translator/keywords.cpp).
 void convert_line();
 // Whether a command call is a statement of its own or an operand of an expression.
 enum class CallUse { statement, operand };
