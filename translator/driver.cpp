@@ -84,10 +84,10 @@ void write_vars(FILE* f, Var* list) {
 
 // The loops over every element of an array, then the element text.
 void write_array_loops(FILE* f, ArrayEntry* a, const char* before, const char* after) {
-    for (int i = 0; i <= a->dims; i++)
+    for (int i = 0; i <= a->last_dim; i++)
         std::fprintf(f, " for(a%d=0;a%d<=ac_%d_%d;a%d++)\n", i, i, a->number, i, i);
     std::fprintf(f, "%s%s%s", before, kind_prefix(a->kind), a->name);
-    for (int i = 0; i <= a->dims; i++) std::fprintf(f, "[a%d]", i);
+    for (int i = 0; i <= a->last_dim; i++) std::fprintf(f, "[a%d]", i);
     std::fputs(after, f);
 }
 
@@ -107,7 +107,7 @@ void end_checks() {
     if (S.in_switch > 0) error("Switch without EndSwitch");
     if (S.in_proc) error("Missing EndProc");
     report_open_loops();
-    check_scope_labels(S.scope_pushed ? S.main_scope : S.scope);
+    check_scope_labels(S.main_scope_aside ? S.main_scope : S.scope);
     std::vector<UserProc*> procs;
     for (UserProc* p = S.procs; p; p = p->next) procs.push_back(p);
     for (size_t k = procs.size(); k-- > 0;)
@@ -157,22 +157,22 @@ void write_tail() {
     std::fprintf(f, " 0 };\n\n//Gobals\n");
     write_vars(f, S.gobals);
     std::fprintf(f, "\n");
-    Scope& main_scope = S.scope_pushed ? S.main_scope : S.scope;
+    Scope& main_scope = S.main_scope_aside ? S.main_scope : S.scope;
     std::fprintf(f, "\nvoid proc_main(){\n");
     write_vars(f, main_scope.vars);
     std::fprintf(f, "\n");
     if (S.had_a_dim)
-        for (int i = 0; i <= S.cur_top_ele; i++) std::fprintf(f, " int a%d;\n", i);
+        for (int i = 0; i <= S.max_dim_index; i++) std::fprintf(f, " int a%d;\n", i);
     if (S.win_compat) std::fprintf(f, "\n __asm call _entry\n error(4);\n __asm _entry:\n\n");
     else std::fprintf(f, "\n void *gosub_ret[QEL_GOSUB_DEPTH]; int gosub_top=0;\n\n");
     for (ArrayEntry* a = S.arrays; a; a = a->next)
-        if (a->dims >= 0) write_array_loops(f, a, "       ", a->kind == kKindString ? "=NULL;\n" : "=0;\n");
+        if (a->last_dim >= 0) write_array_loops(f, a, "       ", a->kind == kKindString ? "=NULL;\n" : "=0;\n");
     for (CodeLine* c = S.main_head; c; c = c->next) std::fprintf(f, "%s\n", c->text);
     std::fprintf(f, "end_of_proc:\n\n");
     std::fprintf(f, "%s\n", str_frees(main_scope.vars).c_str());
     std::fprintf(f, "%s\n", str_frees(S.gobals).c_str());
     for (ArrayEntry* a = S.arrays; a; a = a->next)
-        if (a->kind == kKindString && a->dims >= 0) write_array_loops(f, a, "       str_free((char **)&", ");\n");
+        if (a->kind == kKindString && a->last_dim >= 0) write_array_loops(f, a, "       str_free((char **)&", ");\n");
     std::fprintf(f, "prog_end();\n");
     std::fprintf(f, "return; }\n\n");
     for (CodeLine* c = S.proc_head; c; c = c->next) std::fprintf(f, "%s\n", c->text);
@@ -267,7 +267,7 @@ int run(int argc, const char* const* argv, FILE* out) {
     S.out = out;
     S.fail_alloc_after = g_fail_alloc_after;
     for (int k = 0; k < kSetMaxCount; k++) S.set_max[k] = setmax_words[k].default_value;
-    S.cur_top_ele = 0;
+    S.max_dim_index = 0;
     std::fprintf(out, "QEL2C %s:", kVersion);
     read_extern_commands("QEL_XTRA.CMD");
     if (argc < 2) {

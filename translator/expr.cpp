@@ -30,8 +30,8 @@ Comparison read_comparison() {
     return {nullptr, nullptr, 0};
 }
 
-// True when the word at the scan position is To (canto form: the letters T,
-// O and a character that cannot continue a word).
+// True when the word at the scan position is To, as a command argument may
+// end at it: the letters T, O and a character that cannot continue a word.
 bool at_to() {
     return (cur() == 'T' || cur() == 't') && (peek(1) == 'O' || peek(1) == 'o') && !is_ident(peek(2));
 }
@@ -50,8 +50,8 @@ int cast_after_paren() {
 
 // Writes the variable, array element or call that a name in a numeric
 // expression stands for; 1 after an error.
-int numeric_name(int numbers) {
-    if (numbers) {
+int numeric_name(bool numbers_only) {
+    if (numbers_only) {
         error("Can only be a number");
         return 1;
     }
@@ -76,7 +76,7 @@ int numeric_name(int numbers) {
             error("Does not return a value");
             return 1;
         }
-        return do_command(false);
+        return do_command(CallUse::operand);
     }
     skip_blanks();
     if (cur() == '(') return array_element(kind);
@@ -84,7 +84,7 @@ int numeric_name(int numbers) {
         error("User procedures cannot return a value");
         return 1;
     }
-    fadd_variable(word, kind, 0);
+    fadd_variable(word, kind);
     S.new_line += kind_prefix(kind);
     S.new_line += word;
     return 0;
@@ -106,12 +106,12 @@ int array_element(int kind) {
     S.lptr++;  // '('
     int n = 0;
     for (;;) {
-        if (n > a->dims) {
+        if (n > a->last_dim) {
             error("Too many elements");
             return 1;
         }
         S.new_line += "[";
-        if (get_int(0, 1, 0, 0, 0, 0)) return 1;
+        if (get_int({.ends_at = EndAt::comma})) return 1;
         S.new_line += "]";
         n++;
         if (S.last_end == ',') continue;
@@ -123,20 +123,18 @@ int array_element(int kind) {
         S.lptr++;
         break;
     }
-    if (n <= a->dims) {
+    if (n <= a->last_dim) {
         error("Missing element(s)");
         return 1;
     }
     return 0;
 }
 
-// Appends the C text of a numeric expression to new_line; 1 after an error.
-// The modes: fl float context, list 1 (',') or 2 (',' ']') end it and are
-// consumed, semi ';' ends it, cond 1 or 2 allows comparisons and AND, OR,
-// THEN (2 writes each comparison as its opposite), formode 1 or 2 ends it at
-// TO or STEP, numbers refuses names.
-int get_int(int fl, int list, int semi, int cond, int formode, int numbers) {
-    (void)fl;
+// Appends the C text of a numeric expression, read as `how` asks, to
+// new_line; 1 after an error.
+int get_int(const NumExpr& how) {
+    const bool in_list = how.ends_at != EndAt::none;
+    const bool is_condition = how.condition != Condition::none;
     std::string& t = S.new_line;
     int open = 0;
     size_t gstart = t.size();
@@ -144,7 +142,7 @@ int get_int(int fl, int list, int semi, int cond, int formode, int numbers) {
     bool first = true;
     std::vector<size_t> ins;
     std::vector<int> divs;  // depths of checked divisions whose right operand is open
-    bool checked = !S.win_compat && !numbers;
+    bool checked = !S.win_compat && !how.numbers_only;
     S.last_end = 0;
 
     auto close_divs = [&](int depth) {
@@ -196,7 +194,7 @@ int get_int(int fl, int list, int semi, int cond, int formode, int numbers) {
         } else if (!is_name_start(c)) {
             error("1Syntax Error");
             return 1;
-        } else if (numeric_name(numbers)) {
+        } else if (numeric_name(how.numbers_only)) {
             return 1;
         }
         // Closing brackets.
@@ -213,54 +211,53 @@ int get_int(int fl, int list, int semi, int cond, int formode, int numbers) {
         // What follows the operand.
         skip_blanks();
         c = cur();
-        if (formode && is_name_start(c)) {
-            if (formode == 1 && next_word_is("TO")) {
+        if (how.for_word != ForWord::none && is_name_start(c)) {
+            if (how.for_word == ForWord::to && next_word_is("TO")) {
                 S.lptr += 2;
-                S.had_for_t = 1;
+                S.for_word_met = ForWord::to;
                 break;
             }
-            if (formode == 2 && next_word_is("STEP")) {
+            if (how.for_word == ForWord::step && next_word_is("STEP")) {
                 S.lptr += 4;
-                S.had_for_t = 2;
+                S.for_word_met = ForWord::step;
                 break;
             }
             error("2Syntax Error");
             return 1;
         }
-        if (S.canto && list && at_to()) {
+        if (S.to_may_end_arg && in_list && at_to()) {
             S.lptr += 2;
-            S.sowasto = 1;
-            S.last_end = 'T';
+            S.last_end = kEndedAtTo;
             break;
         }
-        if (cond && is_name_start(c)) {
+        if (is_condition && is_name_start(c)) {
             if (next_word_is("AND")) {
                 S.lptr += 3;
                 close_divs(0);
                 t += " && ";
-                S.if_and_or = 1;
+                S.more_conditions = true;
                 break;
             }
             if (next_word_is("OR")) {
                 S.lptr += 2;
                 close_divs(0);
                 t += " || ";
-                S.if_and_or = 2;
+                S.more_conditions = true;
                 break;
             }
             if (next_word_is("THEN")) {
                 S.lptr += 4;
-                S.had_then = 1;
+                S.had_then = true;
                 break;
             }
             error("2Syntax Error");
             return 1;
         }
-        if (cond) {
+        if (is_condition) {
             Comparison cmp = read_comparison();
             if (cmp.len) {
                 close_divs(open);
-                t += cond == 2 ? cmp.c2 : cmp.c1;
+                t += how.condition == Condition::negated ? cmp.c2 : cmp.c1;
                 S.lptr += static_cast<size_t>(cmp.len);
                 gstart = t.size();
                 first = true;
@@ -275,17 +272,17 @@ int get_int(int fl, int list, int semi, int cond, int formode, int numbers) {
             S.last_end = ')';
             break;
         }
-        if (c == ';' && semi) {
+        if (c == ';' && how.semicolon_ends) {
             S.lptr++;
             S.last_end = ';';
             break;
         }
-        if (c == ',' && list) {
+        if (c == ',' && in_list) {
             S.lptr++;
             S.last_end = ',';
             break;
         }
-        if (c == ']' && list == 2) {
+        if (c == ']' && how.ends_at == EndAt::comma_or_bracket) {
             S.lptr++;
             S.last_end = ']';
             break;
@@ -329,20 +326,18 @@ int get_int(int fl, int list, int semi, int cond, int formode, int numbers) {
     return 0;
 }
 
-// Appends the C text of a string expression using temporary slot `slot`;
-// 1 after an error. endmode 1: ',' ends it (consumed) and ')' (left);
-// endmode 2: ',' or ']' end it (consumed); semi: ';' ends it; compare:
-// '=' and '<>' join the two sides and AND, OR, THEN end it.
-int get_str(int endmode, int semi, int compare, int slot) {
+// Appends the C text of a string expression, read as `how` asks, to
+// new_line; 1 after an error.
+int get_str(const StrExpr& how) {
     std::string& t = S.new_line;
     std::vector<size_t> starts;
     bool negate = false;
-    std::string open = " str_pc(" + std::to_string(slot) + ",";
+    std::string open = " str_pc(" + std::to_string(how.slot) + ",";
     S.last_end = 0;
     auto finish = [&]() {
         for (size_t k = 0; k < starts.size(); k++) t += ")";
         if (!starts.empty()) t.replace(starts.back() + 1, 6, "str_ps");
-        if (compare && !starts.empty()) {
+        if (how.comparison && !starts.empty()) {
             t.replace(starts.front() + 1, 6, "str_pm");
             if (negate) t[starts.front()] = '!';
         }
@@ -390,7 +385,7 @@ int get_str(int endmode, int semi, int compare, int slot) {
             }
             S.lptr++;
             if (find_command(word, kKindString)) {
-                if (do_command(false)) return 1;
+                if (do_command(CallUse::operand)) return 1;
             } else {
                 skip_blanks();
                 if (cur() == '(') {
@@ -399,7 +394,7 @@ int get_str(int endmode, int semi, int compare, int slot) {
                     error("User procedures cannot return a value");
                     return 1;
                 } else {
-                    fadd_variable(word, kKindString, 0);
+                    fadd_variable(word, kKindString);
                     t += "s_";
                     t += word;
                 }
@@ -416,7 +411,7 @@ int get_str(int endmode, int semi, int compare, int slot) {
             continue;
         }
         // Texts compare only by '=' and '<>'.
-        if (compare && (c == '=' || (c == '<' && peek(1) == '>'))) {
+        if (how.comparison && (c == '=' || (c == '<' && peek(1) == '>'))) {
             if (c != '=') {
                 negate = true;
                 S.lptr++;
@@ -425,42 +420,41 @@ int get_str(int endmode, int semi, int compare, int slot) {
             t += ",";
             continue;
         }
-        if (compare && is_name_start(c)) {
+        if (how.comparison && is_name_start(c)) {
             if (next_word_is("AND") || next_word_is("OR")) {
                 bool is_and = next_word_is("AND");
                 S.lptr += is_and ? 3 : 2;
                 finish();
                 t += is_and ? " && " : " || ";
-                S.if_and_or = is_and ? 1 : 2;
+                S.more_conditions = true;
                 return 0;
             }
             if (next_word_is("THEN")) {
                 S.lptr += 4;
-                S.had_then = 1;
+                S.had_then = true;
                 break;
             }
         }
-        if (S.canto && endmode && at_to()) {
+        if (S.to_may_end_arg && how.ends_at != EndAt::none && at_to()) {
             S.lptr += 2;
-            S.sowasto = 1;
-            S.last_end = 'T';
+            S.last_end = kEndedAtTo;
             break;
         }
-        if (c == ',' && endmode) {
+        if (c == ',' && how.ends_at != EndAt::none) {
             S.lptr++;
             S.last_end = ',';
             break;
         }
-        if (c == ')' && endmode == 1) {
+        if (c == ')' && how.ends_at == EndAt::comma) {
             S.last_end = ')';
             break;
         }
-        if (c == ']' && endmode == 2) {
+        if (c == ']' && how.ends_at == EndAt::comma_or_bracket) {
             S.lptr++;
             S.last_end = ']';
             break;
         }
-        if (c == ';' && semi) {
+        if (c == ';' && how.semicolon_ends) {
             S.lptr++;
             S.last_end = ';';
             break;

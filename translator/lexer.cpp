@@ -83,8 +83,7 @@ bool next_word_is(const char* upper) {
 const char* keyword_name(int k) {
     if (k == tkInc) return "Inc";
     if (k == tkDec) return "Dec";
-    if (k > tkDec) return keywords[k - 2];
-    return keywords[k];
+    return keywords[shared_keyword(k)];
 }
 
 // Number + 1 of the keyword the word names, else 0; sets last_keyword.

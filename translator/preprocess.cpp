@@ -18,10 +18,10 @@ namespace {
 // What one pass over a line needs besides the line itself.
 struct Pass {
     const std::string& in;
-    size_t i;
-    std::string out;
-    bool strings_done;  // second pass: string literals were prepared already
-    bool again;         // the line must be preprocessed once more
+    size_t i = 0;
+    std::string out{};
+    bool strings_done = false;  // second pass: string literals were prepared already
+    bool again = false;         // the line must be preprocessed once more
 };
 
 // The character at position k of the pass's line, 0 past its end.
@@ -339,11 +339,11 @@ int pass(Pass& p) {
 // the expression translators recurse once per bracket, and a longer line
 // could nest them deeper than the stack allows.
 int preprocess(std::string& line) {
-    Pass first{line, 0, {}, false, false};
+    Pass first{.in = line};
     if (pass(first)) return 1;
     if (first.out.size() > static_cast<size_t>(kMaxExpandedLine)) return fail("Line Too Long");
     if (first.again) {
-        Pass second{first.out, 0, {}, true, false};
+        Pass second{.in = first.out, .strings_done = true};
         if (pass(second)) return 1;
         if (second.out.size() > static_cast<size_t>(kMaxExpandedLine)) return fail("Line Too Long");
         line = second.out;

@@ -22,23 +22,53 @@ inline constexpr int kKindInt = 0, kKindString = 1, kKindFloat = 2, kKindStateme
 // Command numbers the lexer gives to the words with forms of their own.
 inline constexpr int kCmdExtern = -90, kCmdSort = 1000, kCmdDimTop = 1001, kCmdVarPtr = 1002;
 
-// Translator keywords: the shared table with Inc and Dec placed at 48 and 49.
+// Translator keywords: the shared keyword table with the translator's own
+// Inc and Dec inserted where Struct stands, so a keyword before Inc keeps its
+// shared number and one from Struct on has its shared number plus
+// kOwnKeywordCount. Each is defined from its shared number, so the two
+// tables cannot drift apart unseen.
+inline constexpr int kOwnKeywordCount = 2;
 enum TrKeyword : int {
-    tkPrint, tkIf, tkEndIf, tkRem, tkFor, tkNext, tkGoto, tkGosub, tkReturn, tkPop,
-    tkElse, tkDo, tkLoop, tkEnd, tkStop, tkOnErrorGoto, tkOnErrorGosub,
-    tkOnErrorContinue, tkInput, tkDefine, tkInclude, tkRestore, tkData, tkRead,
-    tkClear, tkOnBreakGoto, tkOnBreakGosub, tkRun, tkDim, tkRepeat, tkUntil,
-    tkDefFn, tkGobal, tkProcedure, tkEndProc, tkPopProc, tkPopFor, tkPopLoop,
-    tkPopRepeat, tkSwitch, tkEndSwitch, tkCase, tkEndCase, tkPopCase,
-    tkDefaultCase, tkPolygon, tkLprint, tkPolyline, tkInc, tkDec, tkStruct,
-    tkGlobalStruct, tkCadd, tkKeywordCount
+    tkPrint = kwPrint, tkIf = kwIf, tkEndIf = kwEndIf, tkRem = kwRem, tkFor = kwFor,
+    tkNext = kwNext, tkGoto = kwGoto, tkGosub = kwGosub, tkReturn = kwReturn, tkPop = kwPop,
+    tkElse = kwElse, tkDo = kwDo, tkLoop = kwLoop, tkEnd = kwEnd, tkStop = kwStop,
+    tkOnErrorGoto = kwOnErrorGoto, tkOnErrorGosub = kwOnErrorGosub,
+    tkOnErrorContinue = kwOnErrorContinue, tkInput = kwInput, tkDefine = kwDefine,
+    tkInclude = kwInclude, tkRestore = kwRestore, tkData = kwData, tkRead = kwRead,
+    tkClear = kwClear, tkOnBreakGoto = kwOnBreakGoto, tkOnBreakGosub = kwOnBreakGosub,
+    tkRun = kwRun, tkDim = kwDim, tkRepeat = kwRepeat, tkUntil = kwUntil, tkDefFn = kwDefFn,
+    tkGobal = kwGobal, tkProcedure = kwProcedure, tkEndProc = kwEndProc, tkPopProc = kwPopProc,
+    tkPopFor = kwPopFor, tkPopLoop = kwPopLoop, tkPopRepeat = kwPopRepeat, tkSwitch = kwSwitch,
+    tkEndSwitch = kwEndSwitch, tkCase = kwCase, tkEndCase = kwEndCase, tkPopCase = kwPopCase,
+    tkDefaultCase = kwDefaultCase, tkPolygon = kwPolygon, tkLprint = kwLprint,
+    tkPolyline = kwPolyline,
+    tkInc, tkDec,  // the translator's own
+    tkStruct = kwStruct + kOwnKeywordCount, tkGlobalStruct = kwGlobalStruct + kOwnKeywordCount,
+    tkCadd = kwCadd + kOwnKeywordCount,
+    tkKeywordCount
 };
+// A shared keyword added before Struct, or after Cadd, must get its
+// translator number here too.
+static_assert(static_cast<int>(tkInc) == static_cast<int>(kwStruct),
+              "Inc and Dec stand where Struct stands in the shared table");
+static_assert(tkKeywordCount == kKeywordCount + kOwnKeywordCount,
+              "every shared keyword has a translator number");
+
+// The shared number of translator keyword tk, or -1 for Inc and Dec.
+constexpr int shared_keyword(int tk) {
+    if (tk < tkInc) return tk;
+    if (tk <= tkDec) return -1;
+    return tk - kOwnKeywordCount;
+}
 
 struct ExternCmd { ExternCmd* next; char* name; char* sig; int kind; };
-struct ForEntry { ForEntry* next; char* text; char* file; int line; };
+// An open For: the text its Next writes, and where the For stands.
+struct ForEntry { ForEntry* next; char* next_text; char* file; int line; };
 struct BlockEntry { BlockEntry* next; int kind; char* file; int line; };  // open Do or Repeat
 struct IncludeEntry { IncludeEntry* next; FILE* fp; int line; char* name; };
-struct ArrayEntry { ArrayEntry* next; char* name; int kind; int number; int dims; };
+// An array: its number names its size constants ac_<number>_<d> for d up to last_dim.
+struct ArrayEntry { ArrayEntry* next; char* name; int kind; int number; int last_dim; };
+// A user procedure: params holds one kind per parameter, '1' string, '0' other.
 struct UserProc { UserProc* next; char* name; int kind; int declared; char params[12]; char* file; int line; };
 struct Var { Var* next; char* name; int kind; int param; };
 struct Define { Define* next; char* name; char* text; int kind; char params[10]; };
@@ -54,23 +84,61 @@ struct Scope {
     Var* vars;
     NameRef* labels;
     NameRef* jumps;
-    int uses_gosub;
+    int uses_gosub;             // a Gosub or Return needs the scope's return stack
 };
 
 // The blocks open in the main program, set aside while a procedure is
 // translated: a procedure is a C function of its own, so no block may
 // reach across its Procedure or EndProc.
 struct OpenBlocks {
-    int need_endif, in_for, in_do, in_repeat, in_switch, incase;
+    int need_endif, in_for, in_do, in_repeat, in_switch, in_case;
     ForEntry* fors;
     BlockEntry* blocks;
 };
 
+// How the expression translators read an expression. Both end one at ':'
+// or the end of the line; what else ends it is asked for by name.
+
+// Separators that end an expression and are consumed.
+enum class EndAt {
+    none,
+    comma,             // ','
+    comma_or_bracket,  // ',' or ']' (a procedure's arguments)
+};
+// Whether a numeric expression is a condition.
+enum class Condition {
+    none,
+    as_written,  // comparisons and AND, OR, THEN are allowed (If)
+    negated,     // the same, each comparison written as its opposite (Until)
+};
+// The word that ends a For's start value (TO) or its limit (STEP).
+enum class ForWord { none, to, step };
+
+// How get_int reads a numeric expression. A ')' that closes no bracket
+// always ends it and is left for the caller.
+struct NumExpr {
+    EndAt ends_at = EndAt::none;
+    bool semicolon_ends = false;             // ';' ends it and is consumed
+    Condition condition = Condition::none;
+    ForWord for_word = ForWord::none;        // that word ends it (in a For)
+    bool numbers_only = false;               // names are refused
+};
+// How get_str reads a string expression. With EndAt::comma a ')' ends it too
+// and is left for the caller.
+struct StrExpr {
+    EndAt ends_at = EndAt::none;
+    bool semicolon_ends = false;             // ';' ends it and is consumed
+    bool comparison = false;                 // '=' and '<>' compare; AND, OR, THEN end it
+    int slot = 0;                            // the runtime's string temporary it is built in
+};
+
 inline constexpr int kDefinePlain = 0, kDefineMacro = 1;
 inline constexpr int kBlockDo = 1, kBlockRepeat = 2;
+// What last_end holds when the word To ended a command argument.
+inline constexpr char kEndedAtTo = 'T';
 
 struct State {
-    bool win_compat;
+    bool win_compat;            // option -w: the windowed build
     FILE* out;                  // where messages go (standard output)
     FILE* src;                  // the file lines are read from (main or included)
     FILE* dst;                  // the translated C file
@@ -79,45 +147,64 @@ struct State {
     IncludeEntry* includes;
     std::vector<std::pair<FILE*, std::string>> pending_includes;  // opened by the line being translated
 
+    // The line being translated and what its expressions leave behind.
     std::string line;           // the preprocessed line being translated
-    size_t lptr;
+    size_t lptr;                // scan position in line
     std::string new_line;       // C text of the current source line
-    std::string the_word;
-    int last_keyword, last_command;
-    ExternCmd* cur_extern;
-    int had_then, if_and_or, had_for_t, canto, sowasto;
-    char last_end;              // what ended the last expression: ',' ']' ';' ')' ':' 'T' 0 or a word code
+    std::string the_word;       // the word get_word read, upper-cased
+    int last_keyword;           // number of the keyword (or SETMAX word) just found
+    int last_command;           // number of the command just found, or a kCmd... form
+    ExternCmd* cur_extern;      // the extern command just found
+    bool had_then;              // THEN ended the last condition
+    bool more_conditions;       // AND or OR ended the last condition: another follows
+    ForWord for_word_met;       // the word (TO or STEP) that ended a For's value
+    bool to_may_end_arg;        // the command argument being read may end at the word To
+    char last_end;              // what ended the last expression: ',' ']' ';' ')' ':' kEndedAtTo, else 0
 
-    CodeLine *main_head, *main_tail, *proc_head, *proc_tail, *proc_entry_line;
-    int need_endif, endif_eol, in_for, in_do, in_repeat, in_switch, incase, in_proc, in_proc_type;
-    int array_no, cur_top_ele, had_a_dim;
+    // Code lines and open blocks.
+    CodeLine *main_head, *main_tail, *proc_head, *proc_tail;
+    CodeLine* proc_entry_line;  // the open procedure's first line, where its declarations go
+    int need_endif;             // block Ifs open, each waiting for its EndIf
+    int oneline_open;           // one-line Ifs and Elses of this line, each closed by "}" at its end
+    int in_for, in_do, in_repeat, in_switch;  // loops and Switch blocks open
+    int in_case;                // a Case or DefaultCase of the open Switch has begun
+    int in_proc;                // a procedure is open: lines go to the procedure code
+    int proc_kind;              // result kind of the open procedure
+    int next_array_no;          // number the next Dim'ed array gets
+    int max_dim_index;          // highest dimension index of any array: loop indexes a0.. in proc_main
+    int had_a_dim;              // some array was declared
     long set_max[kSetMaxCount];  // the SETMAX limits, in the order of setmax_words
 
+    // DATA.
     unsigned char* data;
     long data_size, cur_data_offset;
     DataLabel* data_labels;
-    std::string cur_data_label;
-    NameRef* restores;
+    std::string cur_data_label; // the last label met, given to the next Data
+    NameRef* restores;          // labels Restore names, checked against the DATA labels at the end
 
+    // Symbol lists.
     Var* gobals;
-    Scope scope, main_scope;
-    bool scope_pushed;
+    Scope scope;                // the current scope: the main program or the open procedure
+    Scope main_scope;           // the main program's scope while a procedure is open
+    bool main_scope_aside;      // main_scope holds the main program's scope
     OpenBlocks main_blocks;     // the main program's blocks while a procedure is open
     ArrayEntry* arrays;
-    ArrayEntry* cur_array;
+    ArrayEntry* cur_array;      // the array find_array found
     UserProc* procs;
-    UserProc* cur_proc;
+    UserProc* cur_proc;         // the procedure find_user_proc found
     Define* defines;
     StructDef* structs;
     ForEntry* fors;
     BlockEntry* blocks;
     ExternCmd* externs;
 
-    int linecnt, total_lines, err_cnt, had_error;
-    long malfreecntr;
+    // Counters and the report.
+    int linecnt, total_lines, err_cnt;
+    int had_error;              // an error was reported in the current statement
+    long malfreecntr;           // counted allocations less releases
     bool out_of_mem;
     long fail_alloc_after;      // tests: the allocation after this many fails (-1 never)
-    int return_label_no;
+    int gosub_return_no;        // number of the last Gosub's return label _r_N
     bool prev_line_oneline_if;  // the last code line closed a one-line If, so an Else may continue it
     bool line_closed_oneline;   // this line closed one-line Ifs or Elses
     bool oneline_last_if;       // the last one-line block opened was an If (not an Else)
@@ -169,14 +256,16 @@ const char* keyword_name(int keyword);
 const char* kind_prefix(int kind);
 std::string c_comment(const std::string& rest);
 
-// Expressions (translator/expr.cpp).
-int get_int(int fl, int list, int semi, int cond, int formode, int numbers);
-int get_str(int endmode, int semi, int compare, int slot);
+// Expressions (translator/expr.cpp), read as a NumExpr or StrExpr asks.
+int get_int(const NumExpr& how = {});
+int get_str(const StrExpr& how = {});
 int array_element(int kind);
 
-// Statements (translator/statements.cpp, keywords.cpp).
+// Statements (translator/statements.cpp; the keyword statements translator/keywords.cpp).
 void convert_line();
-int do_command(bool statement);
+// Whether a command call is a statement of its own or an operand of an expression.
+enum class CallUse { statement, operand };
+int do_command(CallUse use);
 int do_keyword();
 void close_oneline_ifs();
 void store_line(const std::string& text);
@@ -191,13 +280,15 @@ void cat_for();
 int do_include(const std::string& name);
 void start_pending_includes();
 void pop_include();
-void add_array(const std::string& name, int kind, int number, int dims);
+void add_array(const std::string& name, int kind, int number, int last_dim);
 int find_array(const std::string& name, int kind);
-UserProc* add_user_proc(const std::string& name, int kind, int declared, const char* params);
+// Whether a user procedure became known by a call or by its Procedure statement.
+enum class ProcOrigin { call, declaration };
+UserProc* add_user_proc(const std::string& name, int kind, ProcOrigin origin, const char* params);
 int find_user_proc(const std::string& name, int kind);
 void add_gobal(const std::string& name, int kind);
 int find_variable(const std::string& name, int kind);
-void fadd_variable(const std::string& name, int kind, int param);
+void fadd_variable(const std::string& name, int kind);
 void add_param_variable(const std::string& name, int kind);
 void push_locals();
 void pop_locals();

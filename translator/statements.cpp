@@ -36,7 +36,7 @@ void declaration(const std::string& decl) {
         }
         if (decl == "STRING") makedefine(name, name + "$", kDefinePlain, nullptr);
         if (decl == "FLOAT") makedefine(name, name + "#", kDefinePlain, nullptr);
-        fadd_variable(name, kind, 0);
+        fadd_variable(name, kind);
         skip_blanks();
         if (cur() == ',') {
             S.lptr++;
@@ -90,19 +90,19 @@ void label(const std::string& name) {
 
 // Variable assignment after the '='.
 void assignment(const std::string& name, int kind) {
-    fadd_variable(name, kind, 0);
+    fadd_variable(name, kind);
     std::string& t = S.new_line;
     int r;
     if (kind == kKindString) {
         t += " set_str((char **)&s_" + name + ",";
-        r = get_str(0, 0, 0, 0);
+        r = get_str();
         if (!r) t += ")";
     } else if (kind == kKindFloat) {
         t += " f_" + name + "=(float)";
-        r = get_int(1, 0, 0, 0, 0, 0);
+        r = get_int();
     } else {
         t += " i_" + name + "=";
-        r = get_int(0, 0, 0, 0, 0, 0);
+        r = get_int();
     }
     if (!r && (t.empty() || t.back() != ';')) t += ";";
 }
@@ -121,12 +121,12 @@ void array_assignment(const std::string& name, int kind) {
     S.lptr++;
     int n = 0;
     for (;;) {
-        if (n > a->dims) {
+        if (n > a->last_dim) {
             error("Too many elements");
             return;
         }
         t += "[";
-        if (get_int(0, 1, 0, 0, 0, 0)) return;
+        if (get_int({.ends_at = EndAt::comma})) return;
         t += "]";
         n++;
         if (S.last_end == ',') continue;
@@ -138,7 +138,7 @@ void array_assignment(const std::string& name, int kind) {
         S.lptr++;
         break;
     }
-    if (n <= a->dims) {
+    if (n <= a->last_dim) {
         error("Missing element(s)");
         return;
     }
@@ -151,11 +151,11 @@ void array_assignment(const std::string& name, int kind) {
     int r;
     if (kind == kKindString) {
         t += ",";
-        r = get_str(0, 0, 0, 0);
+        r = get_str();
         if (!r) t += ")";
     } else {
         t += kind == kKindFloat ? "=(float)" : "=";
-        r = get_int(kind == kKindFloat, 0, 0, 0, 0, 0);
+        r = get_int();
     }
     if (!r) t += ";";
 }
@@ -201,7 +201,8 @@ void procedure_call(const std::string& name, int kind) {
                     k = params[n];
                 }
                 if (n > 0) t += ",";
-                int r = k == '1' ? get_str(2, 0, 0, static_cast<int>(n)) : get_int(0, 2, 0, 0, 0, 0);
+                int r = k == '1' ? get_str({.ends_at = EndAt::comma_or_bracket, .slot = static_cast<int>(n)})
+                                 : get_int({.ends_at = EndAt::comma_or_bracket});
                 if (r) return;
                 n++;
                 if (S.last_end == ']') break;
@@ -219,7 +220,7 @@ void procedure_call(const std::string& name, int kind) {
         return;
     }
     t += ");";
-    if (is_new) add_user_proc(name, kind, 0, params.c_str());
+    if (is_new) add_user_proc(name, kind, ProcOrigin::call, params.c_str());
 }
 
 // DimTop(array, d): the constant that holds the size of dimension d.
@@ -243,7 +244,7 @@ int do_dimtop() {
     int d = cur() - '0';
     S.lptr++;
     // A dimension the array does not have has no size constant.
-    if (d == 0 || std::isdigit(static_cast<unsigned char>(cur())) || d - 1 > a->dims) {
+    if (d == 0 || std::isdigit(static_cast<unsigned char>(cur())) || d - 1 > a->last_dim) {
         error("Out of range");
         return 1;
     }
@@ -266,7 +267,7 @@ int do_varptr() {
     std::string name = S.the_word;
     if (cur() != '$') { error("Varptr only works with strings"); return 1; }
     S.lptr++;
-    fadd_variable(name, kKindString, 0);
+    fadd_variable(name, kKindString);
     skip_blanks();
     if (cur() == ',') { error("Varptr has too many parameters"); return 1; }
     if (cur() != ')') { error("Varptr Missing )"); return 1; }
@@ -281,8 +282,8 @@ bool is_file_command(int n) { return n == 0 || n == 1 || n == 250 || n == 251; }
 
 // Appends the ")" of each one-line If and Else of the line.
 void close_oneline_ifs() {
-    if (S.endif_eol > 0) S.line_closed_oneline = true;
-    for (; S.endif_eol > 0; S.endif_eol--) S.new_line += "}";
+    if (S.oneline_open > 0) S.line_closed_oneline = true;
+    for (; S.oneline_open > 0; S.oneline_open--) S.new_line += "}";
 }
 
 // Stores a finished C line: in the procedure code while a procedure is open,
@@ -316,8 +317,9 @@ void check_scope_labels(Scope& scope) {
 }
 
 // Writes the call of the command the lexer found, reading its arguments;
-// `statement` tells a statement call from an operand. 1 after an error.
-int do_command(bool statement) {
+// `use` tells a statement call from an operand. 1 after an error.
+int do_command(CallUse use) {
+    const bool statement = use == CallUse::statement;
     int cmd = S.last_command;
     if (cmd == kCmdSort) {
         error("Unsupported Command Sort");
@@ -366,9 +368,9 @@ int do_command(bool statement) {
             error("Too Many Parameters");
             return 1;
         }
-        S.canto = i + 1 < sig.size() && sig[i + 1] == '-';
-        int r = ch == '1' ? get_str(1, 0, 0, strslot++) : get_int(ch == '2', 1, 0, 0, 0, 0);
-        S.canto = 0;
+        S.to_may_end_arg = i + 1 < sig.size() && sig[i + 1] == '-';
+        int r = ch == '1' ? get_str({.ends_at = EndAt::comma, .slot = strslot++}) : get_int({.ends_at = EndAt::comma});
+        S.to_may_end_arg = false;
         if (r) return 1;
         ended_comma = S.last_end == ',';
         count++;
@@ -447,7 +449,7 @@ void convert_line() {
         if (kind != kKindInt) S.lptr++;
         if (find_command(word, kind)) {
             S.new_line += " ";
-            if (do_command(true)) skip_statement();
+            if (do_command(CallUse::statement)) skip_statement();
             else S.new_line += ";";
             continue;
         }

@@ -52,14 +52,17 @@ Var* find_in(Var* list, const std::string& name, int kind) {
     return nullptr;
 }
 
+// Whether a variable entry is a procedure's parameter.
+enum class VarRole { plain, param };
+
 // Adds a variable entry to the front of a list.
-void add_var(Var** list, const std::string& name, int kind, int param) {
+void add_var(Var** list, const std::string& name, int kind, VarRole role) {
     Var* v = new_node<Var>();
     if (!v) return;
     v->name = tr_strdup(name.c_str());
     if (!v->name) { tr_release(v); return; }
     v->kind = kind;
-    v->param = param;
+    v->param = role == VarRole::param;
     v->next = *list;
     *list = v;
 }
@@ -133,8 +136,8 @@ void list_extern_commands() {
 void store_for(const std::string& text) {
     ForEntry* f = new_node<ForEntry>();
     if (!f) return;
-    f->text = tr_strdup(text.c_str());
-    if (!f->text) { tr_release(f); return; }
+    f->next_text = tr_strdup(text.c_str());
+    if (!f->next_text) { tr_release(f); return; }
     f->file = where_file();
     f->line = S.linecnt;
     f->next = S.fors;
@@ -145,9 +148,9 @@ void store_for(const std::string& text) {
 void cat_for() {
     ForEntry* f = S.fors;
     if (!f) return;
-    S.new_line += f->text;
+    S.new_line += f->next_text;
     S.fors = f->next;
-    tr_release(f->text);
+    tr_release(f->next_text);
     tr_release(f->file);
     tr_release(f);
 }
@@ -179,7 +182,7 @@ void pop_block(int kind) {
 // Frees a list of open For loops.
 static void free_fors(ForEntry*& list) {
     free_list(list, [](ForEntry* f) {
-        tr_release(f->text);
+        tr_release(f->next_text);
         tr_release(f->file);
     });
 }
@@ -192,8 +195,8 @@ static void free_blocks(BlockEntry*& list) {
 // At Procedure: sets the main program's open blocks aside; the procedure
 // starts with none open.
 void set_main_blocks_aside() {
-    S.main_blocks = {S.need_endif, S.in_for, S.in_do, S.in_repeat, S.in_switch, S.incase, S.fors, S.blocks};
-    S.need_endif = S.in_for = S.in_do = S.in_repeat = S.in_switch = S.incase = 0;
+    S.main_blocks = {S.need_endif, S.in_for, S.in_do, S.in_repeat, S.in_switch, S.in_case, S.fors, S.blocks};
+    S.need_endif = S.in_for = S.in_do = S.in_repeat = S.in_switch = S.in_case = 0;
     S.fors = nullptr;
     S.blocks = nullptr;
 }
@@ -209,7 +212,7 @@ void take_main_blocks_back() {
     S.in_do = m.in_do;
     S.in_repeat = m.in_repeat;
     S.in_switch = m.in_switch;
-    S.incase = m.incase;
+    S.in_case = m.in_case;
     S.fors = m.fors;
     S.blocks = m.blocks;
     S.main_blocks = OpenBlocks{};
@@ -286,15 +289,15 @@ void pop_include() {
     tr_release(inc);
 }
 
-// Adds an array with its number and number of dimensions less one.
-void add_array(const std::string& name, int kind, int number, int dims) {
+// Adds an array with its number and its last dimension's index.
+void add_array(const std::string& name, int kind, int number, int last_dim) {
     ArrayEntry* a = new_node<ArrayEntry>();
     if (!a) return;
     a->name = tr_strdup(name.c_str());
     if (!a->name) { tr_release(a); return; }
     a->kind = kind;
     a->number = number;
-    a->dims = dims;
+    a->last_dim = last_dim;
     a->next = S.arrays;
     S.arrays = a;
 }
@@ -312,13 +315,13 @@ int find_array(const std::string& name, int kind) {
 }
 
 // Records a user procedure with its parameter kinds and where it was met.
-UserProc* add_user_proc(const std::string& name, int kind, int declared, const char* params) {
+UserProc* add_user_proc(const std::string& name, int kind, ProcOrigin origin, const char* params) {
     UserProc* p = new_node<UserProc>();
     if (!p) return nullptr;
     p->name = tr_strdup(name.c_str());
     if (!p->name) { tr_release(p); return nullptr; }
     p->kind = kind;
-    p->declared = declared;
+    p->declared = origin == ProcOrigin::declaration;
     std::strncpy(p->params, params, sizeof(p->params) - 1);
     p->file = where_file();
     p->line = S.linecnt;
@@ -339,7 +342,7 @@ int find_user_proc(const std::string& name, int kind) {
 }
 
 // Adds a Gobal variable.
-void add_gobal(const std::string& name, int kind) { add_var(&S.gobals, name, kind, 0); }
+void add_gobal(const std::string& name, int kind) { add_var(&S.gobals, name, kind, VarRole::plain); }
 
 // -1 for a system variable, 1 for a Gobal variable, 2 for one of the
 // current scope, 0 otherwise.
@@ -351,31 +354,33 @@ int find_variable(const std::string& name, int kind) {
 }
 
 // Adds the variable to the current scope unless it is known already.
-void fadd_variable(const std::string& name, int kind, int param) {
+void fadd_variable(const std::string& name, int kind) {
     if (find_variable(name, kind) != 0) return;
-    add_var(&S.scope.vars, name, kind, param);
+    add_var(&S.scope.vars, name, kind, VarRole::plain);
 }
 
 // Registers a procedure parameter in the current scope.
-void add_param_variable(const std::string& name, int kind) { add_var(&S.scope.vars, name, kind, 1); }
+void add_param_variable(const std::string& name, int kind) {
+    add_var(&S.scope.vars, name, kind, VarRole::param);
+}
 
 // Sets the main program's scope aside and starts an empty one.
 void push_locals() {
-    if (S.scope_pushed) return;
+    if (S.main_scope_aside) return;
     S.main_scope = S.scope;
     S.scope = Scope{};
-    S.scope_pushed = true;
+    S.main_scope_aside = true;
 }
 
 // Frees the procedure's scope and takes the main program's back.
 void pop_locals() {
-    if (!S.scope_pushed) return;
+    if (!S.main_scope_aside) return;
     free_vars(S.scope.vars);
     free_name_refs(S.scope.labels);
     free_name_refs(S.scope.jumps);
     S.scope = S.main_scope;
     S.main_scope = Scope{};
-    S.scope_pushed = false;
+    S.main_scope_aside = false;
 }
 
 // Appends the release of every string variable of the list to the line.

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -102,6 +103,49 @@ TEST(CountSuffix, DigitsThenLetters) {
     EXPECT_EQ(qel2c::count_suffix(9), '9');
     EXPECT_EQ(qel2c::count_suffix(10), 'a');
     EXPECT_EQ(qel2c::count_suffix(13), 'd');
+}
+
+// The translator's keywords are the shared table's, in its order, with Inc
+// and Dec at 48 and 49; the lexer finds each by its name in any letter case.
+TEST(TranslatorKeywords, AreTheSharedTableWithIncAndDecAt48And49) {
+    std::vector<std::string> expected(keywords, keywords + kKeywordCount);
+    expected.insert(expected.begin() + 48, {"Inc", "Dec"});
+    ASSERT_EQ(expected.size(), static_cast<size_t>(qel2c::tkKeywordCount));
+    for (int tk = 0; tk < qel2c::tkKeywordCount; tk++) {
+        EXPECT_STREQ(qel2c::keyword_name(tk), expected[tk].c_str()) << "keyword " << tk;
+        std::string lower = expected[tk];
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        qel2c::S.last_keyword = -1;
+        EXPECT_EQ(qel2c::find_keyword(lower), tk + 1) << lower;
+        EXPECT_EQ(qel2c::S.last_keyword, tk) << lower;
+    }
+    EXPECT_EQ(qel2c::find_keyword("Incr"), 0);
+}
+
+// Each keyword number the statement dispatch switches on names its keyword.
+TEST(TranslatorKeywords, EachNumberNamesItsKeyword) {
+    using namespace qel2c;
+    struct Row { int tk; const char* name; };
+    const Row rows[] = {
+        {tkPrint, "Print"}, {tkIf, "If"}, {tkEndIf, "EndIf"}, {tkRem, "Rem"},
+        {tkFor, "For"}, {tkNext, "Next"}, {tkGoto, "Goto"}, {tkGosub, "Gosub"},
+        {tkReturn, "Return"}, {tkPop, "Pop"}, {tkElse, "Else"}, {tkDo, "Do"},
+        {tkLoop, "Loop"}, {tkEnd, "End"}, {tkStop, "Stop"}, {tkOnErrorGoto, "OnErrorGoto"},
+        {tkOnErrorGosub, "OnErrorGosub"}, {tkOnErrorContinue, "OnErrorContinue"},
+        {tkInput, "Input"}, {tkDefine, "Define"}, {tkInclude, "Include"},
+        {tkRestore, "Restore"}, {tkData, "Data"}, {tkRead, "Read"}, {tkClear, "Clear"},
+        {tkOnBreakGoto, "OnBreakGoto"}, {tkOnBreakGosub, "OnBreakGosub"}, {tkRun, "Run"},
+        {tkDim, "Dim"}, {tkRepeat, "Repeat"}, {tkUntil, "Until"}, {tkDefFn, "DefFn"},
+        {tkGobal, "Gobal"}, {tkProcedure, "Procedure"}, {tkEndProc, "EndProc"},
+        {tkPopProc, "PopProc"}, {tkPopFor, "PopFor"}, {tkPopLoop, "PopLoop"},
+        {tkPopRepeat, "PopRepeat"}, {tkSwitch, "Switch"}, {tkEndSwitch, "EndSwitch"},
+        {tkCase, "Case"}, {tkEndCase, "EndCase"}, {tkPopCase, "PopCase"},
+        {tkDefaultCase, "DefaultCase"}, {tkPolygon, "Polygon"}, {tkLprint, "Lprint"},
+        {tkPolyline, "Polyline"}, {tkInc, "Inc"}, {tkDec, "Dec"}, {tkStruct, "Struct"},
+        {tkGlobalStruct, "GlobalStruct"}, {tkCadd, "Cadd"},
+    };
+    EXPECT_EQ(sizeof rows / sizeof rows[0], static_cast<size_t>(tkKeywordCount));
+    for (const Row& r : rows) EXPECT_STREQ(keyword_name(r.tk), r.name) << r.tk;
 }
 
 // A source that reaches every list: defines, macros, structures, arrays,
