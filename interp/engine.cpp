@@ -952,7 +952,7 @@ int32_t run_loop() {
                     if (push_poly_parm(-1000))
                         status = 3;
                     else
-                        status = run_sysproc(x == '2' ? 9999 : 10000);
+                        status = run_sysproc(x == '2' ? kCmdPolygonFill : kCmdPolygonOutline);
                     free_poly_parms();
                     outside_news = true;
                 } else if (x == '3') {

@@ -70,7 +70,7 @@ int numeric_name(bool numbers_only) {
     if (find_command(word, kind)) {
         int cmd = S.last_command;
         int rk = kKindInt;
-        if (cmd == kCmdExtern) rk = S.cur_extern->kind;
+        if (cmd == kFormExtern) rk = S.cur_extern->kind;
         else if (cmd >= 0 && cmd < kSysprocCount) rk = sysprocs[cmd].kind;
         if (rk == kKindStatement) {
             error("Does not return a value");

@@ -110,12 +110,12 @@ int find_s_keyword(const std::string& word) {
 // (a statement command counting as integer). Sets last_command.
 int find_command(const std::string& word, int kind) {
     if (find_extern_command(word, kind)) {
-        S.last_command = kCmdExtern;
+        S.last_command = kFormExtern;
         return 1;
     }
-    if (word == "SORT") { S.last_command = kCmdSort; return 1; }
-    if (word == "DIMTOP") { S.last_command = kCmdDimTop; return 1; }
-    if (word == "VARPTR") { S.last_command = kCmdVarPtr; return 1; }
+    if (word == "SORT") { S.last_command = kFormSort; return 1; }
+    if (word == "DIMTOP") { S.last_command = kFormDimTop; return 1; }
+    if (word == "VARPTR") { S.last_command = kFormVarPtr; return 1; }
     for (int n = 0; n < kSysprocCount; n++) {
         int k = sysprocs[n].kind == kResultNone ? kKindInt : sysprocs[n].kind;
         if (k == kind && strcasecmp(word.c_str(), sysprocs[n].name) == 0) {

@@ -20,7 +20,7 @@ inline constexpr int kMaxExpandedLine = 4096;  // characters of a line after its
 inline constexpr int kKindInt = 0, kKindString = 1, kKindFloat = 2, kKindStatement = 9;
 
 // Command numbers the lexer gives to the words with forms of their own.
-inline constexpr int kCmdExtern = -90, kCmdSort = 1000, kCmdDimTop = 1001, kCmdVarPtr = 1002;
+inline constexpr int kFormExtern = -90, kFormSort = 1000, kFormDimTop = 1001, kFormVarPtr = 1002;
 
 // Translator keywords: the shared keyword table with the translator's own
 // Inc and Dec inserted where Struct stands, so a keyword before Inc keeps its
@@ -153,7 +153,7 @@ struct State {
     std::string new_line;       // C text of the current source line
     std::string the_word;       // the word get_word read, upper-cased
     int last_keyword;           // number of the keyword (or SETMAX word) just found
-    int last_command;           // number of the command just found, or a kCmd... form
+    int last_command;           // number of the command just found, or a kForm... form
     ExternCmd* cur_extern;      // the extern command just found
     bool had_then;              // THEN ended the last condition
     bool more_conditions;       // AND or OR ended the last condition: another follows

@@ -276,7 +276,7 @@ int do_varptr() {
     return 0;
 }
 
-bool is_file_command(int n) { return n == 0 || n == 1 || n == 250 || n == 251; }
+bool is_file_command(int n) { return n == kCmdOpen || n == kCmdClose || n == kCmdOpenIn || n == kCmdOpenOut; }
 
 }  // namespace
 
@@ -321,13 +321,13 @@ void check_scope_labels(Scope& scope) {
 int do_command(CallUse use) {
     const bool statement = use == CallUse::statement;
     int cmd = S.last_command;
-    if (cmd == kCmdSort) {
+    if (cmd == kFormSort) {
         error("Unsupported Command Sort");
         return 1;
     }
-    if (cmd == kCmdDimTop) return do_dimtop();
-    if (cmd == kCmdVarPtr) return do_varptr();
-    bool ext = cmd == kCmdExtern;
+    if (cmd == kFormDimTop) return do_dimtop();
+    if (cmd == kFormVarPtr) return do_varptr();
+    bool ext = cmd == kFormExtern;
     const char* name = ext ? S.cur_extern->name : sysprocs[cmd].name;
     std::string sig = ext ? S.cur_extern->sig : sysprocs[cmd].signature;
     std::string& t = S.new_line;
