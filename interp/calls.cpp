@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "compiler_internal.h"
-#include "ctables.h"
-#include "driver.h"
-#include "pcode.h"
+#include "interp/compiler_internal.h"
+#include "interp/ctables.h"
+#include "interp/driver.h"
+#include "interp/pcode.h"
 #include "runtime/core/tables.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Drawing, polygons, triangles and 3D objects: the dispatcher bodies of these commands.
-#include "dispatch.h"
+#include "interp/dispatch.h"
 
 const SysprocBinding cmd_drawing_bindings[] = {
     {-1, nullptr},

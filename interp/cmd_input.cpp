@@ -1,5 +1,5 @@
 // Keyboard, mouse and joystick commands: the dispatcher bodies of these commands.
-#include "dispatch.h"
+#include "interp/dispatch.h"
 
 const SysprocBinding cmd_input_bindings[] = {
     {-1, nullptr},

@@ -1,5 +1,5 @@
 // MOD pattern cells: the dispatcher bodies of these commands.
-#include "dispatch.h"
+#include "interp/dispatch.h"
 
 const SysprocBinding cmd_modcells_bindings[] = {
     {-1, nullptr},

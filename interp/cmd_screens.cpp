@@ -1,5 +1,5 @@
 // Screens, copies and updating: the dispatcher bodies of these commands.
-#include "dispatch.h"
+#include "interp/dispatch.h"
 
 const SysprocBinding cmd_screens_bindings[] = {
     {-1, nullptr},

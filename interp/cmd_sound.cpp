@@ -1,5 +1,5 @@
 // Sound commands: the dispatcher bodies of these commands.
-#include "dispatch.h"
+#include "interp/dispatch.h"
 
 const SysprocBinding cmd_sound_bindings[] = {
     {-1, nullptr},

@@ -1,5 +1,5 @@
 // Sprite commands: the dispatcher bodies of these commands.
-#include "dispatch.h"
+#include "interp/dispatch.h"
 
 const SysprocBinding cmd_sprites_bindings[] = {
     {-1, nullptr},

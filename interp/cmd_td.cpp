@@ -1,5 +1,5 @@
 // Td 3D engine commands: the dispatcher bodies of these commands.
-#include "dispatch.h"
+#include "interp/dispatch.h"
 
 const SysprocBinding cmd_td_bindings[] = {
     {-1, nullptr},

@@ -1,5 +1,5 @@
 // Zones, maps, windows, the file selector, menus and the printer: the dispatcher bodies of these commands.
-#include "dispatch.h"
+#include "interp/dispatch.h"
 
 const SysprocBinding cmd_ui_bindings[] = {
     {-1, nullptr},

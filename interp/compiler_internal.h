@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "report.h"
+#include "interp/report.h"
 
 struct Array;
 

@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interp/console.h"
+#include "interp/engine.h"
+#include "interp/engine_internal.h"
+#include "interp/pcode.h"
 #include "platform/conio.h"
 #include "platform/extender.h"
 #include "platform/vpc.h"
-#include "console.h"
-#include "engine.h"
-#include "engine_internal.h"
 #include "runtime/core/files.h"
-#include "pcode.h"
+#include "runtime/core/status.h"
 #include "runtime/modes.h"
 #include "runtime/poll.h"
 #include "runtime/runtime_stubs.h"
@@ -187,21 +188,21 @@ void free_input_result() {
 int input_op(uint8_t source, uint8_t type, uint8_t scope, int32_t slot) {
     const bool text = type == '1';
     fixed_mode = type == '2';
-    int status = 0;
+    int status = kOk;
     if (source == '1') {
         if (!cur_channel || !cur_channel->file)
-            status = 13;
+            status = kFileNotOpen;
         else if (file_input(cur_channel->file, text, fixed_mode))
-            status = 3;
+            status = kOutOfMemory;
     } else if (keyboard_input(text, fixed_mode)) {
-        status = 3;
+        status = kOutOfMemory;
     }
     if (status == 0) {
         if (text) {
             char** var = (scope == '1') ? (static_cast<uint32_t>(slot) < static_cast<uint32_t>(gstr_size) ? &gstr[slot] : nullptr)
                                         : (static_cast<uint32_t>(slot) < static_cast<uint32_t>(lstr_size) ? &lstr[slot] : nullptr);
             if (!var) {
-                status = 1;
+                status = kUnknownCause;
             } else {
                 qfree(*var);
                 *var = input_text;
@@ -211,7 +212,7 @@ int input_op(uint8_t source, uint8_t type, uint8_t scope, int32_t slot) {
             int32_t* var = (scope == '1') ? (static_cast<uint32_t>(slot) < static_cast<uint32_t>(gnum_size) ? &gnum[slot] : nullptr)
                                           : (static_cast<uint32_t>(slot) < static_cast<uint32_t>(lnum_size) ? &lnum[slot] : nullptr);
             if (!var)
-                status = 1;
+                status = kUnknownCause;
             else
                 *var = input_value;
         }

@@ -5,15 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interp/console.h"
+#include "interp/engine.h"
+#include "interp/engine_internal.h"
+#include "interp/pcode.h"
 #include "platform/conio.h"
 #include "platform/dos_stdio.h"
-#include "console.h"
-#include "engine.h"
-#include "engine_internal.h"
 #include "runtime/core/files.h"
-#include "pcode.h"
-#include "runtime/modes.h"
 #include "runtime/core/printer.h"
+#include "runtime/core/status.h"
+#include "runtime/modes.h"
 #include "runtime/poll.h"
 #include "runtime/runtime_stubs.h"
 
@@ -86,8 +87,8 @@ namespace {
 
 // Write a text to the selected file channel; 13 when it is not open, 14 when the write fails.
 int file_write(const char* text, size_t len) {
-    if (!cur_channel || !cur_channel->file) return 13;
-    if (len && std::fwrite(text, 1, len, cur_channel->file) != len) return 14;
+    if (!cur_channel || !cur_channel->file) return kFileNotOpen;
+    if (len && std::fwrite(text, 1, len, cur_channel->file) != len) return kFileIoError;
     return 0;
 }
 
@@ -108,12 +109,12 @@ int print_text(bool to_file, bool to_printer, const char* text) {
 
 // 'k' X Y: print one item to the file channel, the printer or the screen.
 int print_op(uint8_t dest, uint8_t item) {
-    int status = 0;
+    int status = kOk;
     const bool to_file = dest == 'a';
     const bool to_printer = !to_file && printer_on;
     switch (item) {
         case 'a':
-            if (!file_file(acc)) status = 12;
+            if (!file_file(acc)) status = kOutOfRange;
             break;
         case 'b':
             if (to_file || to_printer || curmode < 3) {
@@ -152,7 +153,7 @@ int print_op(uint8_t dest, uint8_t item) {
         case 'i':
             if (str_acc) status = print_text(to_file, to_printer, str_acc);
             break;
-        default: status = 1; break;
+        default: status = kUnknownCause; break;
     }
     clear_accumulators();
     return status;

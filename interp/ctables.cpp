@@ -3,18 +3,18 @@
 // creates and finds records here; the driver asks for blocks left open and
 // frees everything after the run, and the engine reads the records' addresses
 // and run-time fields by id.
-#include "ctables.h"
+#include "interp/ctables.h"
 
 #include <strings.h>
 
 #include <cstring>
 
+#include "interp/compiler.h"
+#include "interp/compiler_internal.h"
+#include "interp/driver.h"
+#include "interp/pcode.h"
 #include "runtime/core/alloc.h"
-#include "compiler.h"
-#include "compiler_internal.h"
 #include "runtime/core/counted_list.h"
-#include "driver.h"
-#include "pcode.h"
 #include "runtime/core/tables.h"
 
 Procedure* procedures = nullptr;

@@ -1,12 +1,12 @@
 // Argument slots, results and the routing of command numbers to bodies.
-#include "dispatch.h"
+#include "interp/dispatch.h"
 
 #include <cstring>
 
 #include "runtime/core/alloc.h"
-#include "runtime/modes.h"
 #include "runtime/core/status.h"
 #include "runtime/core/tables.h"
+#include "runtime/modes.h"
 
 int32_t arg_int[kArgSlots];
 char* arg_str[kArgSlots];

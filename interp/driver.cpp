@@ -1,15 +1,15 @@
 // The driver `compile_and_run` and the include stack.
-#include "driver.h"
+#include "interp/driver.h"
 
 #include <cstring>
 
+#include "interp/compiler.h"
+#include "interp/pcode.h"
+#include "interp/report.h"
 #include "platform/dos_file.h"
 #include "platform/dos_stdio.h"
 #include "platform/extender.h"
 #include "runtime/core/alloc.h"
-#include "compiler.h"
-#include "pcode.h"
-#include "report.h"
 #include "runtime/core/tables.h"
 
 char source_name[kSourceNameMax + 1];

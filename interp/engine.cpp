@@ -6,18 +6,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "interp/driver.h"
+#include "interp/engine.h"
+#include "interp/engine_internal.h"
+#include "interp/pcode.h"
+#include "interp/report.h"
 #include "platform/arena.h"
 #include "platform/clock.h"
 #include "platform/dpmi.h"
-#include "platform/vpc.h"
 #include "platform/extender.h"
+#include "platform/vpc.h"
 #include "runtime/core/alloc.h"
-#include "driver.h"
-#include "engine.h"
-#include "engine_internal.h"
 #include "runtime/core/files.h"
-#include "pcode.h"
-#include "report.h"
+#include "runtime/core/status.h"
 #include "runtime/modes.h"
 #include "runtime/run.h"
 #include "runtime/runtime_stubs.h"
@@ -280,12 +281,12 @@ inline void switch_scan(const uint8_t* code, int32_t& pc, const SwitchRecord* sw
 
 // Read the next DATA item into a numeric or string variable.
 int data_read(const uint8_t* code, bool text, uint8_t scope, int32_t slot) {
-    if (!data_set) return 15;
+    if (!data_set) return kOutOfData;
     int32_t p = past_markers(code, data_pos);
-    if (code[p] != op_data) return 15;
+    if (code[p] != op_data) return kOutOfData;
     const uint8_t kind = code[p + 1];
     if (kind == '"') {
-        if (!text) return 16;
+        if (!text) return kIntDataExpected;
         p += 2;
         const int32_t n = read_num(code, p);
         char** var = str_var(scope, slot);
@@ -294,7 +295,7 @@ int data_read(const uint8_t* code, bool text, uint8_t scope, int32_t slot) {
         char* copy = nullptr;
         if (lit && *lit) {
             copy = qstrdup(lit);
-            if (!copy) return 3;
+            if (!copy) return kOutOfMemory;
         }
         qfree(*var);
         *var = copy;
@@ -302,8 +303,8 @@ int data_read(const uint8_t* code, bool text, uint8_t scope, int32_t slot) {
         return 0;
     }
     const bool negative = kind == '-' && code[p + 2] == op_number;
-    if (kind != op_number && !negative) return 15;
-    if (text) return 17;
+    if (kind != op_number && !negative) return kOutOfData;
+    if (text) return kStringDataExpected;
     p += negative ? 3 : 2;
     int32_t v = read_num(code, p);
     int32_t frac = 0;
@@ -348,10 +349,10 @@ void clear_variables() {
 // a Goto drops every open expression frame. 0, or 3 when the return
 // position cannot be pushed.
 int take_jump_handler(const Handler& h, int32_t& pc) {
-    int status = 0;
+    int status = kOk;
     unwind_procedures(pc);
     if (h.kind == 'g') {
-        if (push_gosub_at(pc, pcode_line, pcode_offset)) status = 3;
+        if (push_gosub_at(pc, pcode_line, pcode_offset)) status = kOutOfMemory;
     } else {
         unwind_eval_frames(0);
         unwind_index_stack(0);
@@ -378,15 +379,15 @@ void swallow_break_key() {
 int32_t slow_poll(int32_t status, const uint8_t* code, int32_t& pc) {
     if (breakon && hadctrlbreak) {
         if (brk_handler.kind == 'G' || brk_handler.kind == 'g') {
-            if (take_jump_handler(brk_handler, pc)) status = 3;
+            if (take_jump_handler(brk_handler, pc)) status = kOutOfMemory;
             hadctrlbreak = 0;
             if (!keyboard_installed) swallow_break_key();
         } else {
-            status = 7;
+            status = kUserBreak;
         }
     }
     if (update_out_mem) {
-        status = 3;
+        status = kOutOfMemory;
         update_out_mem = 0;
     }
     if (td_error.set) {
@@ -395,10 +396,10 @@ int32_t slow_poll(int32_t status, const uint8_t* code, int32_t& pc) {
     }
     if (str_out_of_mem) {
         str_out_of_mem = false;
-        if (status == 0) status = 3;
+        if (status == 0) status = kOutOfMemory;
     }
     if (status == 0 && div_zero_flag) {
-        status = 9;
+        status = kDivisionByZero;
         div_zero_flag = false;
     }
     if (status != 0 && status != 2 && status != 7) {
@@ -407,13 +408,13 @@ int32_t slow_poll(int32_t status, const uint8_t* code, int32_t& pc) {
         if (err_handler.kind) {
             // An Lprint cut short by the error prints to the screen again.
             printer_on = false;
-            status = 0;
+            status = kOk;
             if (err_handler.kind == 'c') {
                 unwind_eval_frames(proc_base_eval_depth());
                 unwind_index_stack(proc_base_index_depth());
                 while (pc < pcode_len && code[pc] != op_line && code[pc] != op_stmt && code[pc] != op_end) ++pc;
             } else if (take_jump_handler(err_handler, pc)) {
-                status = 3;
+                status = kOutOfMemory;
             }
         }
     }
@@ -427,7 +428,7 @@ int32_t run_loop() {
     const uint8_t* const code = pcode_buf;
     const int32_t len = pcode_len;
     int32_t pc = 0;
-    int32_t status = 0;
+    int32_t status = kOk;
     int32_t countdown = kPollBatch;
     bool outside_news = true;  // a command, an input or the printer ran, or the virtual PC was polled
     bool graphics = curmode >= 3;
@@ -438,12 +439,12 @@ int32_t run_loop() {
         // The test is unsigned, so a position outside the buffer (one that a
         // program poking its own p-code spoilt) ends the run the same way.
         if (static_cast<uint32_t>(pc) >= last) {
-            status = 2;
+            status = kEndOfProgram;
             break;
         }
         const uint8_t op = code[pc++];
         switch (op) {
-            case op_end: status = 2; break;
+            case op_end: status = kEndOfProgram; break;
             case op_line:
                 pcode_line = read_num(code, pc);
                 pcode_offset = 0;
@@ -502,7 +503,7 @@ int32_t run_loop() {
                 const uint8_t type = code[pc++];
                 const int32_t* var = num_var(scope, read_num(code, pc));
                 if (!var) {
-                    status = 1;
+                    status = kUnknownCause;
                     break;
                 }
                 int32_t v = *var;
@@ -519,7 +520,7 @@ int32_t run_loop() {
                 const uint8_t scope = code[pc++];
                 char** var = str_var(scope, read_num(code, pc));
                 if (!var) {
-                    status = 1;
+                    status = kUnknownCause;
                     break;
                 }
                 strvar_block = *var;
@@ -534,7 +535,7 @@ int32_t run_loop() {
                 const uint8_t scope = code[pc++];
                 int32_t* var = num_var(scope, read_num(code, pc));
                 if (!var) {
-                    status = 1;
+                    status = kUnknownCause;
                     break;
                 }
                 *var = acc;
@@ -546,7 +547,7 @@ int32_t run_loop() {
                 const uint8_t scope = code[pc++];
                 char** var = str_var(scope, read_num(code, pc));
                 if (!var) {
-                    status = 1;
+                    status = kUnknownCause;
                     break;
                 }
                 drop_text(*var);
@@ -653,7 +654,7 @@ int32_t run_loop() {
             case op_gosub: {
                 const int32_t target = label_address(read_num(code, pc));
                 if (push_gosub_at(pc, pcode_line, pcode_offset)) {
-                    status = 3;
+                    status = kOutOfMemory;
                     break;
                 }
                 pc = target;
@@ -662,7 +663,7 @@ int32_t run_loop() {
             }
             case op_return:
                 if (gosub_depth == 0) {
-                    status = 4;
+                    status = kReturnWithoutGosub;
                     break;
                 }
                 --gosub_depth;
@@ -673,7 +674,7 @@ int32_t run_loop() {
                 break;
             case op_pop:
                 if (gosub_depth == 0) {
-                    status = 5;
+                    status = kPopWithoutGosub;
                     break;
                 }
                 --gosub_depth;
@@ -682,7 +683,7 @@ int32_t run_loop() {
             case op_for_first: {
                 ForRecord* f = by_id(rt.fors, rt.for_n, read_num(code, pc));
                 if (!f) {
-                    status = 1;
+                    status = kUnknownCause;
                     break;
                 }
                 f->state = -1;
@@ -693,7 +694,7 @@ int32_t run_loop() {
                 const uint8_t scope = code[pc++];
                 const int32_t* var = num_var(scope, read_num(code, pc));
                 if (!f || !var) {
-                    status = 1;
+                    status = kUnknownCause;
                     break;
                 }
                 if (f->state != -1 && (f->state == 1 ? *var >= acc : *var <= acc)) pc = f->exit_address;
@@ -704,7 +705,7 @@ int32_t run_loop() {
                 const uint8_t scope = code[pc++];
                 int32_t* var = num_var(scope, read_num(code, pc));
                 if (!f || !var) {
-                    status = 1;
+                    status = kUnknownCause;
                     break;
                 }
                 if (f->state != -1) *var = wrap_add(*var, acc);
@@ -716,7 +717,7 @@ int32_t run_loop() {
             case op_next: {
                 const ForRecord* f = by_id(rt.fors, rt.for_n, read_num(code, pc));
                 if (!f) {
-                    status = 1;
+                    status = kUnknownCause;
                     break;
                 }
                 pc = f->top_address;
@@ -727,15 +728,15 @@ int32_t run_loop() {
                 const int32_t id = read_num(code, pc);
                 if (x == '1') {
                     const RepeatRecord* r = by_id(rt.repeats, rt.repeat_n, id);
-                    if (r) pc = r->exit_address; else status = 1;
+                    if (r) pc = r->exit_address; else status = kUnknownCause;
                 } else if (x == '2' || x == '4') {
                     const DoRecord* d = by_id(rt.dos, rt.do_n, id);
-                    if (d) pc = x == '2' ? d->top_address : d->exit_address; else status = 1;
+                    if (d) pc = x == '2' ? d->top_address : d->exit_address; else status = kUnknownCause;
                 } else if (x == '3') {
                     const ForRecord* f = by_id(rt.fors, rt.for_n, id);
-                    if (f) pc = f->exit_address; else status = 1;
+                    if (f) pc = f->exit_address; else status = kUnknownCause;
                 } else {
-                    status = 1;
+                    status = kUnknownCause;
                 }
                 break;
             }
@@ -744,7 +745,7 @@ int32_t run_loop() {
                 if (x == '2') {
                     RepeatRecord* r = by_id(rt.repeats, rt.repeat_n, read_num(code, pc));
                     if (!r) {
-                        status = 8;
+                        status = kUntilWithoutRepeat;
                         break;
                     }
                     r->left_value = acc;
@@ -757,7 +758,7 @@ int32_t run_loop() {
                     const uint8_t cmp = code[pc++];
                     const RepeatRecord* r = by_id(rt.repeats, rt.repeat_n, read_num(code, pc));
                     if (!r) {
-                        status = 8;
+                        status = kUntilWithoutRepeat;
                         break;
                     }
                     bool holds;
@@ -770,7 +771,7 @@ int32_t run_loop() {
                     clear_accumulators();
                     if (!holds) pc = r->top_address;
                 } else {
-                    status = 1;
+                    status = kUnknownCause;
                 }
                 break;
             }
@@ -779,7 +780,7 @@ int32_t run_loop() {
                 if (x == 's') break;
                 SwitchRecord* sw = by_id(rt.switches, rt.switch_n, read_num(code, pc));
                 if (!sw) {
-                    status = 1;
+                    status = kUnknownCause;
                     break;
                 }
                 switch (x) {
@@ -811,7 +812,7 @@ int32_t run_loop() {
                     case 'v': sw->matched = 1; break;
                     case 'x':
                     case 'z': pc = sw->end_address; break;
-                    default: status = 1; break;
+                    default: status = kUnknownCause; break;
                 }
                 break;
             }
@@ -833,7 +834,7 @@ int32_t run_loop() {
                 const uint8_t x = code[pc++];
                 if (x == '0') {
                     const Procedure* p = by_id(rt.procs, rt.proc_n, read_num(code, pc));
-                    if (p) pc = p->end_address; else status = 48;
+                    if (p) pc = p->end_address; else status = kUserProcNotFound;
                 } else if (x == '3') {
                     const int32_t id = read_num(code, pc);
                     status = proc_call(id, pc);
@@ -841,7 +842,7 @@ int32_t run_loop() {
                     const bool value = code[pc++] == '1';
                     status = proc_return(value, pc);
                 } else {
-                    status = 1;
+                    status = kUnknownCause;
                 }
                 break;
             }
@@ -891,7 +892,7 @@ int32_t run_loop() {
                     case '7': status = array_first_index(id); break;
                     case '8': status = array_next_index(id, code[pc++] - '0'); break;
                     case '9': status = array_combine(id, code[pc++] - '0'); break;
-                    default: status = 1; break;
+                    default: status = kUnknownCause; break;
                 }
                 break;
             }
@@ -920,7 +921,7 @@ int32_t run_loop() {
                         data_pos = label_address(read_num(code, pc));
                         data_set = true;
                         break;
-                    default: status = 1; break;
+                    default: status = kUnknownCause; break;
                 }
                 break;
             }
@@ -945,12 +946,12 @@ int32_t run_loop() {
             case op_polygon: {
                 const uint8_t x = code[pc++];
                 if (x == '1') {
-                    if (push_poly_parm(acc)) status = 3;
+                    if (push_poly_parm(acc)) status = kOutOfMemory;
                     acc = 0;
                     pending_op = 0;
                 } else if (x == '2' || x == '5') {
                     if (push_poly_parm(-1000))
-                        status = 3;
+                        status = kOutOfMemory;
                     else
                         status = run_sysproc(x == '2' ? kCmdPolygonFill : kCmdPolygonOutline);
                     free_poly_parms();
@@ -960,7 +961,7 @@ int32_t run_loop() {
                 } else if (x == '4') {
                     printer_on = false;
                 } else {
-                    status = 1;
+                    status = kUnknownCause;
                 }
                 break;
             }
@@ -977,11 +978,11 @@ int32_t run_loop() {
                     pcode_line = 0;
                     pcode_offset = 0;
                 } else {
-                    status = 2;
+                    status = kEndOfProgram;
                 }
                 break;
             }
-            default: status = 1; break;
+            default: status = kUnknownCause; break;
         }
 
         // The poll. Ctrl+Break, Td errors and the compositor's memory flag
@@ -1062,7 +1063,7 @@ int32_t set_up() {
     ret_int = 0;
     qfree(ret_str);
     ret_str = nullptr;
-    if (!pad_pcode()) return 3;
+    if (!pad_pcode()) return kOutOfMemory;
     if (data_pos > pcode_len) data_pos = pcode_len;
 
     gnum_size = global_numeric_count + 2;
@@ -1073,10 +1074,10 @@ int32_t set_up() {
     gstr = alloc_str_slots(global_string_count);
     lnum = alloc_num_slots(local_numeric_count);
     lstr = alloc_str_slots(local_string_count);
-    if (!gnum || !gstr || !lnum || !lstr) return 3;
+    if (!gnum || !gstr || !lnum || !lstr) return kOutOfMemory;
     clear_arg_slots();
     std::memset(arg_int, 0, sizeof arg_int);
-    if (build_run_tables()) return 3;
+    if (build_run_tables()) return kOutOfMemory;
     // Without room for the scan results the scans simply run every time.
     scan_cache = static_cast<int32_t*>(qcalloc(static_cast<size_t>(pcode_len) + kPcodePadding, sizeof(int32_t)));
     num_value = static_cast<int32_t*>(qcalloc(static_cast<size_t>(pcode_len) + kPcodePadding, sizeof(int32_t)));

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "interp/ctables.h"
+#include "interp/dispatch.h"
+#include "interp/engine.h"
 #include "runtime/core/alloc.h"
-#include "ctables.h"
-#include "dispatch.h"
-#include "engine.h"
 
 // ---- Operand readers ---------------------------------------------------------
 

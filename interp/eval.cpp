@@ -5,12 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "interp/engine.h"
+#include "interp/engine_internal.h"
+#include "interp/pcode.h"
 #include "platform/arena.h"
 #include "runtime/core/alloc.h"
 #include "runtime/core/counted_list.h"
-#include "engine.h"
-#include "engine_internal.h"
-#include "pcode.h"
+#include "runtime/core/status.h"
 
 int32_t acc = 0;
 uint8_t pending_op = 0;
@@ -217,7 +218,7 @@ int join_frame_text(char* frame_text) {
 
 // Push the accumulators ('[' also the argument slots) and clear them.
 int push_eval_frame(bool with_args) {
-    if (!reserve_one(eval_stack, eval_depth, eval_cap)) return 3;
+    if (!reserve_one(eval_stack, eval_depth, eval_cap)) return kOutOfMemory;
     EvalFrame& f = eval_stack[eval_depth++];
     f.pending = pending_op;
     f.acc = acc;
@@ -364,21 +365,21 @@ int array_dim(int32_t id) {
     acc = 0;
     pending_op = 0;
     for (int i = 0; i < dims; ++i)
-        if (bounds[i] < (i == dims - 1 ? 1 : 0)) return 62;
+        if (bounds[i] < (i == dims - 1 ? 1 : 0)) return kElementMustBePositive;
     // The element count and the block's byte size must fit 32 bits.
     int64_t count = 1;
     for (int i = 0; i < dims; ++i) {
         count *= bounds[i] + 1;
-        if (count > INT32_MAX - 2) return 3;
+        if (count > INT32_MAX - 2) return kOutOfMemory;
     }
     const size_t elem = a->type == kTypeString ? sizeof(char*) : sizeof(int32_t);
-    if ((static_cast<uint64_t>(count) + 2) * elem > 0xFFFFFFF0u) return 3;
+    if ((static_cast<uint64_t>(count) + 2) * elem > 0xFFFFFFF0u) return kOutOfMemory;
     const int32_t n = static_cast<int32_t>(count);
-    if (a->count != 0 && dims > 1) return 54;
+    if (a->count != 0 && dims > 1) return kCannotRedimMulti;
 
     if (a->type == kTypeString) {
         char** texts = alloc_str_slots(n);
-        if (!texts) return 3;
+        if (!texts) return kOutOfMemory;
         if (a->texts) {
             const int32_t keep = a->count < n ? a->count : n;
             for (int32_t i = 0; i < a->count + 2; ++i) {
@@ -392,10 +393,10 @@ int array_dim(int32_t id) {
         a->texts = texts;
     } else if (!a->ints) {
         a->ints = alloc_num_slots(n);
-        if (!a->ints) return 3;
+        if (!a->ints) return kOutOfMemory;
     } else {
         void* grown = qel_realloc(a->ints, (static_cast<size_t>(n) + 2) * sizeof(int32_t));
-        if (!grown) return 3;
+        if (!grown) return kOutOfMemory;
         a->ints = static_cast<int32_t*>(grown);
         if (n > a->count)
             std::memset(a->ints + a->count + 2, 0, static_cast<size_t>(n - a->count) * sizeof(int32_t));
@@ -411,12 +412,12 @@ int array_dim(int32_t id) {
 int array_first_index(int32_t id) {
     Array* a = array_by_id(id);
     if (!a) return 1;
-    if (!reserve_one(index_stack, index_depth, index_cap)) return 3;
+    if (!reserve_one(index_stack, index_depth, index_cap)) return kOutOfMemory;
     const int32_t i = acc;
     index_stack[index_depth++] = {i, 0};
     acc = 0;
     pending_op = 0;
-    return (i < 0 || i >= a->size[0]) ? 12 : 0;
+    return (i < 0 || i >= a->size[0]) ? kOutOfRange : kOk;
 }
 
 // 'M8' N D: check the second index and keep it in the top record.
@@ -426,9 +427,9 @@ int array_next_index(int32_t id, int32_t d) {
     const int32_t i = acc;
     acc = 0;
     pending_op = 0;
-    if (index_depth == 0) return 12;
+    if (index_depth == 0) return kOutOfRange;
     index_stack[index_depth - 1].second = i;
-    return (i < 0 || i >= a->size[1]) ? 12 : 0;
+    return (i < 0 || i >= a->size[1]) ? kOutOfRange : kOk;
 }
 
 // 'M9' N D: check the last index and turn the indexes into the element number.
@@ -439,7 +440,7 @@ int array_combine(int32_t id, int32_t d) {
     pending_op = 0;
     if (index_depth == 0) {
         acc = -1;
-        return 12;
+        return kOutOfRange;
     }
     const IndexRecord r = index_stack[--index_depth];
     int64_t e;
@@ -452,7 +453,7 @@ int array_combine(int32_t id, int32_t d) {
         bad = last < 0 || last >= a->size[1];
     }
     acc = (e < INT32_MIN || e > INT32_MAX) ? -1 : static_cast<int32_t>(e);
-    return bad ? 12 : 0;
+    return bad ? kOutOfRange : kOk;
 }
 
 // 'M2' / 'M3' N: combine an element with the frame pushed before the indexes.
@@ -463,13 +464,13 @@ int array_read(int32_t id, bool text) {
     if (f.has_args)
         for (char* s : f.args_str) qfree(s);
     const int32_t e = acc;
-    int status = 0;
+    int status = kOk;
     if (a->count == 0)
-        status = 46;
+        status = kNotDimensioned;
     else if (e < 0 || e >= a->count)
-        status = 12;
+        status = kOutOfRange;
     else if (text ? !a->texts : !a->ints)
-        status = 1;
+        status = kUnknownCause;
     if (status) {
         // The element never arrives: the expression goes on from the frame.
         qfree(str_acc);
@@ -505,13 +506,13 @@ int array_store(int32_t id, bool text) {
     if (f.has_args)
         for (char* s : f.args_str) qfree(s);
     const int32_t e = f.acc;
-    int status = 0;
+    int status = kOk;
     if (a->count == 0)
-        status = 46;
+        status = kNotDimensioned;
     else if (e < 0 || e >= a->count)
-        status = 12;
+        status = kOutOfRange;
     else if (text ? !a->texts : !a->ints)
-        status = 1;
+        status = kUnknownCause;
     if (status == 0) {
         if (text) {
             qfree(a->texts[e]);
@@ -636,13 +637,13 @@ void free_locals_cache() {
 
 // 'y3' N: push a procedure frame, give the procedure fresh locals with its parameters, jump to its body.
 int proc_call(int32_t id, int32_t& pc) {
-    if (id < 0 || id >= rt.proc_n || !rt.procs[id]) return 48;
+    if (id < 0 || id >= rt.proc_n || !rt.procs[id]) return kUserProcNotFound;
     const Procedure* p = rt.procs[id];
-    if (!reserve_one(proc_frames, proc_depth, proc_cap)) return 3;
+    if (!reserve_one(proc_frames, proc_depth, proc_cap)) return kOutOfMemory;
     const int32_t nstr = (p->local_strings > 0 ? p->local_strings : 0) + 2;
     const int32_t nnum = (p->local_numerics > 0 ? p->local_numerics : 0) + 2;
     void* block = take_locals_block(static_cast<size_t>(nstr) * sizeof(char*) + static_cast<size_t>(nnum) * sizeof(int32_t));
-    if (!block) return 3;
+    if (!block) return kOutOfMemory;
     proc_frames[proc_depth++] = {pcode_line, pcode_offset, pc, p->type, fixed_mode, pending_op, acc, str_acc,
                                  lnum, lstr, lnum_size, lstr_size, eval_depth, index_depth, gosub_depth,
                                  saved_left, saved_left_str};
@@ -672,12 +673,12 @@ int proc_call(int32_t id, int32_t& pc) {
 
 // 'y1' / 'y2': return to the caller with or without a value, setting Param, Param# and Param$.
 int proc_return(bool with_value, int32_t& pc) {
-    if (proc_depth == 0) return 49;
+    if (proc_depth == 0) return kNotInUserProc;
     const ProcFrame f = proc_frames[--proc_depth];
     pcode_line = f.line;
     pcode_offset = f.offset;
     pc = f.ret_pc;
-    int status = 0;
+    int status = kOk;
     char** pstr = param_str_slot();
     if (pstr) {
         qfree(*pstr);
@@ -691,7 +692,7 @@ int proc_return(bool with_value, int32_t& pc) {
         ret_int = acc;
         if (pstr && str_acc) {
             *pstr = qstrdup(str_acc);
-            if (!*pstr) status = 3;
+            if (!*pstr) status = kOutOfMemory;
         }
         qfree(ret_str);
         ret_str = str_acc;

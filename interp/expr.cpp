@@ -5,10 +5,10 @@
 // from the type of the value it needs.
 #include <cstring>
 
-#include "compiler_internal.h"
-#include "ctables.h"
-#include "driver.h"
-#include "pcode.h"
+#include "interp/compiler_internal.h"
+#include "interp/ctables.h"
+#include "interp/driver.h"
+#include "interp/pcode.h"
 
 namespace {
 

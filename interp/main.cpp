@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "interp/driver.h"
 #include "platform/dos_file.h"
 #include "platform/dos_stdio.h"
 #include "platform/extender.h"
 #include "runtime/core/alloc.h"
-#include "driver.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The p-code buffer, its operand writers and readers.
-#include "pcode.h"
+#include "interp/pcode.h"
 
 #include <cstring>
 

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interp/compiler.h"
+#include "interp/compiler_internal.h"
+#include "interp/ctables.h"
+#include "interp/driver.h"
 #include "runtime/core/alloc.h"
-#include "compiler.h"
-#include "compiler_internal.h"
 #include "runtime/core/counted_list.h"
-#include "ctables.h"
-#include "driver.h"
 #include "runtime/core/tables.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Compile-error, open-block and end-of-run reports, and the Td error latch.
-#include "report.h"
+#include "interp/report.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,11 +7,11 @@
 
 #include <cstring>
 
-#include "compiler.h"
-#include "compiler_internal.h"
-#include "ctables.h"
-#include "driver.h"
-#include "pcode.h"
+#include "interp/compiler.h"
+#include "interp/compiler_internal.h"
+#include "interp/ctables.h"
+#include "interp/driver.h"
+#include "interp/pcode.h"
 #include "runtime/core/tables.h"
 
 namespace {

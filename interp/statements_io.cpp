@@ -3,10 +3,10 @@
 // Polyline, and the declarations Int, Float and String.
 #include <cstring>
 
-#include "compiler_internal.h"
-#include "ctables.h"
-#include "driver.h"
-#include "pcode.h"
+#include "interp/compiler_internal.h"
+#include "interp/ctables.h"
+#include "interp/driver.h"
+#include "interp/pcode.h"
 
 namespace {
 

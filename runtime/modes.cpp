@@ -1,4 +1,4 @@
 // The current screen mode; a run starts in the 80x25 text mode.
-#include "modes.h"
+#include "runtime/modes.h"
 
 int32_t curmode = 1;

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <utility>
 
-#include "runtime/core/alloc.h"
 #include "platform/arena.h"
 #include "platform/dos_file.h"
+#include "runtime/core/alloc.h"
 #include "runtime/core/dos_services.h"
 #include "runtime/core/files.h"
-#include "runtime/core/status.h"
 #include "runtime/core/screen_select.h"
+#include "runtime/core/status.h"
 
 uint8_t** mem_bank = nullptr;
 int32_t* mem_bsize = nullptr;

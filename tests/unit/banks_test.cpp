@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "cmd_fixture.h"
+#include "platform/arena.h"
 #include "runtime/core/banks.h"
 #include "runtime/core/files.h"
+#include "runtime/core/screen_select.h"
 #include "runtime/runtime_stubs.h"
 #include "runtime/screen_io.h"
-#include "runtime/core/screen_select.h"
-#include "platform/arena.h"
+#include "tests/unit/cmd_fixture.h"
 
 namespace {
 

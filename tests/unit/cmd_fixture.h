@@ -7,12 +7,12 @@
 
 #include <vector>
 
-#include "commands_call.h"
-#include "runtime/core/commands.h"
+#include "interp/dispatch.h"
 #include "runtime/core/alloc.h"
 #include "runtime/core/banks.h"
-#include "interp/dispatch.h"
+#include "runtime/core/commands.h"
 #include "runtime/run.h"
+#include "tests/unit/commands_call.h"
 
 using cmdtest::Arg;
 using cmdtest::call;

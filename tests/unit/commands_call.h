@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "runtime/core/alloc.h"
 #include "interp/dispatch.h"
+#include "runtime/core/alloc.h"
 
 namespace cmdtest {
 

@@ -4,7 +4,7 @@
 // never a crash or an overrun, and must leave no counted allocation behind.
 #include <random>
 
-#include "compiler_test_util.h"
+#include "tests/unit/compiler_test_util.h"
 
 using qel_test::compile_source;
 using qel_test::Compiled;

@@ -2,7 +2,7 @@
 // the driver and dumped, compared with the p-code worked out by hand from
 // the language's compile rules (line markers, operands ended by 'z', slots
 // and ids counted from 0).
-#include "compiler_test_util.h"
+#include "tests/unit/compiler_test_util.h"
 
 using qel_test::compile_source;
 using qel_test::Compiled;

@@ -3,9 +3,9 @@
 // start), plus compiles that run out of memory at every allocation.
 #include <span>
 
-#include "compiler_test_util.h"
 #include "interp/compiler_internal.h"
 #include "runtime/core/tables.h"
+#include "tests/unit/compiler_test_util.h"
 
 using qel_test::compile_source;
 using qel_test::Compiled;

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/alloc.h"
 #include "interp/compiler.h"
 #include "interp/ctables.h"
 #include "interp/driver.h"
 #include "interp/pcode.h"
+#include "runtime/core/alloc.h"
 
 namespace qel_test {
 

@@ -13,16 +13,16 @@
 #include <chrono>
 #include <thread>
 
-#include "runtime/core/alloc.h"
 #include "interp/console.h"
 #include "interp/ctables.h"
 #include "interp/engine.h"
 #include "interp/engine_internal.h"
-#include "runtime/core/files.h"
 #include "interp/pcode.h"
-#include "runtime/runtime_stubs.h"
 #include "platform/extender.h"
 #include "platform/printer.h"
+#include "runtime/core/alloc.h"
+#include "runtime/core/files.h"
+#include "runtime/runtime_stubs.h"
 
 namespace {
 

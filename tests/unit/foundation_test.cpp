@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/core/alloc.h"
 #include "interp/pcode.h"
 #include "interp/report.h"
+#include "runtime/core/alloc.h"
 #include "runtime/core/tables.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "cmd_fixture.h"
+#include "tests/unit/cmd_fixture.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cmd_fixture.h"
 #include "runtime/core/banks.h"
 #include "runtime/core/qpak.h"
+#include "tests/unit/cmd_fixture.h"
 
 namespace {
 

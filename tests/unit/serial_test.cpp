@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "cmd_fixture.h"
-#include "runtime/core/serial.h"
 #include "platform/clock.h"
 #include "platform/port_bus.h"
 #include "platform/uart.h"
 #include "platform/vpc.h"
+#include "runtime/core/serial.h"
+#include "tests/unit/cmd_fixture.h"
 
 namespace {
 
