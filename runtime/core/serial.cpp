@@ -9,10 +9,7 @@
 #include "platform/uart.h"
 #include "runtime/core/status.h"
 
-int32_t serial_open = 0;
-uint16_t serial_base = 0x3F8;
-int32_t serial_baud = 0;
-int32_t serial_type = kSerialNone;
+SerialPort serial_port = {0, 0x3F8, 0, kSerialNone};
 
 namespace {
 
@@ -31,7 +28,7 @@ uint8_t write_read(uint16_t port, uint8_t value) {
 // How long a send waits for the transmitter: a generous number of
 // character times at the open rate, and never less than a tenth of a second.
 uint64_t send_timeout_ns() {
-    int32_t baud = serial_baud > 0 ? serial_baud : 50;
+    int32_t baud = serial_port.baud > 0 ? serial_port.baud : 50;
     uint64_t char_ns = 10ull * 1000000000ull / static_cast<uint64_t>(baud);
     uint64_t t = 32 * char_ns;
     return t < 100 * kNsPerMs ? 100 * kNsPerMs : t;
@@ -114,43 +111,43 @@ int serial_receive(uint16_t base, int32_t* byte, uint8_t mask, uint8_t expected)
 }
 
 int serial_port_open(int32_t port, int32_t baud) {
-    if (serial_open) return kSerialAlreadyOpen;
+    if (serial_port.open) return kSerialAlreadyOpen;
     if (port != 1 && port != 2) return kOutOfRange;
     if (baud < 50 || baud > 115200) return kOutOfRange;
-    serial_base = port == 1 ? 0x3F8 : 0x2F8;
-    serial_baud = baud;
-    serial_type = serial_open_port(serial_base, baud, 3);
-    if (serial_type == kSerialNone) return kSerialCannotOpen;
-    if (serial_type > kSerial8250) serial_fifo(serial_base, 192);
-    serial_open = 1;
+    serial_port.base = port == 1 ? 0x3F8 : 0x2F8;
+    serial_port.baud = baud;
+    serial_port.type = serial_open_port(serial_port.base, baud, 3);
+    if (serial_port.type == kSerialNone) return kSerialCannotOpen;
+    if (serial_port.type > kSerial8250) serial_fifo(serial_port.base, 192);
+    serial_port.open = 1;
     return kOk;
 }
 
 int serial_port_close() {
-    if (!serial_open) return kSerialNotOpen;
-    if (serial_type > kSerial8250) serial_fifo(serial_base, 0);
-    serial_open = 0;
+    if (!serial_port.open) return kSerialNotOpen;
+    if (serial_port.type > kSerial8250) serial_fifo(serial_port.base, 0);
+    serial_port.open = 0;
     return kOk;
 }
 
 int serial_port_send(int32_t value) {
-    if (!serial_open) return kSerialNotOpen;
+    if (!serial_port.open) return kSerialNotOpen;
     uint8_t byte = static_cast<uint8_t>(static_cast<uint32_t>(value));
-    return serial_send(serial_base, byte, 0, 0) ? kSerialError : kOk;
+    return serial_send(serial_port.base, byte, 0, 0) ? kSerialError : kOk;
 }
 
 int serial_port_receive(int32_t* byte) {
-    if (!serial_open) return kSerialNotOpen;
+    if (!serial_port.open) return kSerialNotOpen;
     *byte = -1;
-    return serial_receive(serial_base, byte, 0, 0) ? kSerialError : kOk;
+    return serial_receive(serial_port.base, byte, 0, 0) ? kSerialError : kOk;
 }
 
 void serial_run_start() {
     uart_ensure();
-    serial_open = 0;
+    serial_port = SerialPort{0, 0x3F8, 0, kSerialNone};
 }
 
 void serial_run_end() {
-    if (serial_open && serial_type > kSerial8250) serial_fifo(serial_base, 0);
-    serial_open = 0;
+    if (serial_port.open && serial_port.type > kSerial8250) serial_fifo(serial_port.base, 0);
+    serial_port.open = 0;
 }

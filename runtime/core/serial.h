@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
-// Driver state: whether a port is open, its UART base, baud rate and class.
-extern int32_t serial_open;
-extern uint16_t serial_base;
-extern int32_t serial_baud;
-extern int32_t serial_type;
+// The port a run has open: whether one is, its UART base, baud rate and class.
+struct SerialPort {
+    int32_t open;
+    uint16_t base;
+    int32_t baud;
+    int32_t type;
+};
+extern SerialPort serial_port;
 
 // UART classes found by serial_detect.
 enum SerialClass : int {

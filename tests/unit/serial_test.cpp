@@ -101,7 +101,7 @@ TEST_F(SerialTest, APortWithoutAUartCannotBeOpened) {
     EXPECT_EQ(call(kCmdSerialClose, {}), 87);
     use(UartModel::None, UartBackend::Absent);
     EXPECT_EQ(call(kCmdSerialOpen, {1, 9600}), 86);
-    EXPECT_EQ(serial_open, 0);
+    EXPECT_EQ(serial_port.open, 0);
 }
 
 TEST_F(SerialTest, BytesSentOnALoopbackComeBack) {
@@ -167,7 +167,7 @@ TEST_F(SerialTest, AnOverrunIsASerialPortError) {
 TEST_F(SerialTest, TheEndOfARunClosesThePortAndSwitchesTheFifoOff) {
     ASSERT_EQ(call(kCmdSerialOpen, {1, 9600}), 0);
     serial_run_end();
-    EXPECT_EQ(serial_open, 0);
+    EXPECT_EQ(serial_port.open, 0);
     EXPECT_FALSE(uart_state(0).fifo_enabled);
     EXPECT_EQ(uart_state(0).fifo_control, 0x06);
     serial_run_start();
