@@ -13,8 +13,6 @@
 
 char source_name[kSourceNameMax + 1];
 FILE* source_file = nullptr;
-char line_buf[kLineCapacity + 2];
-int32_t line_pos = 0;
 int32_t line_counter = 0;
 int32_t stmt_offset = 0;
 bool in_include = false;
@@ -72,11 +70,11 @@ int read_source_char(FILE* f) {
 
 enum class LineRead { Line, IncludeEnded, LastLine };
 
-// Read one line into the line buffer. A newline, or the end of the file or a
-// 0 byte after some characters, counts a line. At the end of the file with
-// nothing read, an include file is popped, and the main file gives its final
-// empty line.
-LineRead read_line(int* error, bool* ended_with_newline) {
+// Read one line of the source into `text` (room for kSourceLineMax + 2
+// characters). A newline, or the end of the file or a 0 byte after some
+// characters, counts a line. At the end of the file with nothing read, an
+// include file is popped, and the main file gives its final empty line.
+LineRead read_line(char* text, int* error, bool* ended_with_newline) {
     int n = 0;
     bool too_long = false;
     *ended_with_newline = false;
@@ -94,34 +92,19 @@ LineRead read_line(int* error, bool* ended_with_newline) {
             }
             if (in_include) return LineRead::IncludeEnded;
             ++line_counter;
-            line_buf[0] = '\0';
+            text[0] = '\0';
             return LineRead::LastLine;
         }
         if (n < kSourceLineMax + 1)
-            line_buf[n] = static_cast<char>(c);
+            text[n] = static_cast<char>(c);
         else
             too_long = true;
         ++n;
     }
     if (n > kSourceLineMax) too_long = true;
-    line_buf[n > kSourceLineMax + 1 ? kSourceLineMax + 1 : n] = '\0';
+    text[n > kSourceLineMax + 1 ? kSourceLineMax + 1 : n] = '\0';
     if (too_long && *error == 0) *error = ceLineTooLong;
     return LineRead::Line;
-}
-
-// The statement loop over the rest of the line buffer from the line position.
-int compile_statements() {
-    for (;;) {
-        int err = compile_statement();
-        if (err) return err;
-        while (line_buf[line_pos] == ' ' || line_buf[line_pos] == '\t') ++line_pos;
-        char c = line_buf[line_pos];
-        if (c == '\0') return 0;
-        if (c != ':') return ceSyntax;
-        ++line_pos;
-        ++stmt_offset;
-        if (emit_byte(op_stmt) || emit_number(static_cast<uint32_t>(stmt_offset))) return ceOutOfMemory;
-    }
 }
 
 // Report the first block left open, in the fixed order; true when one was found.
@@ -154,7 +137,7 @@ int push_include(const char* name) {
     if (!f) return ceCannotOpenFile;
     auto* e = static_cast<IncludeEntry*>(qmalloc(sizeof(IncludeEntry)));
     char* parent_name = qstrdup(source_name);
-    char* parent_line = qstrdup(line_buf);
+    char* parent_line = qstrdup(compile_line_text());
     if (!e || !parent_name || !parent_line) {
         qfree(e);
         qfree(parent_name);
@@ -162,14 +145,14 @@ int push_include(const char* name) {
         std::fclose(f);
         return ceOutOfMemory;
     }
-    *e = {line_counter, stmt_offset, line_pos, parent_name, source_file, parent_line, include_stack};
+    *e = {line_counter, stmt_offset, compile_line_pos(), parent_name, source_file, parent_line, include_stack};
     include_stack = e;
     source_file = f;
     set_source_name(name);
     line_counter = 0;
     stmt_offset = 0;
-    line_pos = 0;
-    line_buf[0] = '\0';
+    // The rest of the Include line waits until the file has been read.
+    set_compile_line("");
     in_include = true;
     return 0;
 }
@@ -180,11 +163,9 @@ void pop_include() {
     if (source_file) std::fclose(source_file);
     source_file = e->file;
     set_source_name(e->name);
-    std::strncpy(line_buf, e->line_text, kLineCapacity);
-    line_buf[kLineCapacity] = '\0';
+    set_compile_line(e->line_text, e->line_pos);
     line_counter = e->line_counter;
     stmt_offset = e->stmt_offset;
-    line_pos = e->line_pos;
     include_stack = e->link;
     qfree(e->name);
     qfree(e->line_text);
@@ -236,7 +217,7 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
     clear_param_names();
     line_counter = 0;
     stmt_offset = 0;
-    line_pos = 0;
+    set_compile_line("");
     free_variables();
     in_include = false;
     source_file = nullptr;
@@ -255,7 +236,7 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
 
     bool stop = error != 0;
     bool ended_with_newline = true;
-    line_buf[0] = '\0';
+    char text[kSourceLineMax + 2];
     while (!stop) {
         one_line_if_closed_by_driver = false;
         while (if_top_is_one_line()) {
@@ -268,10 +249,8 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
             one_line_if_closed_by_driver = true;
         }
         if (error) break;
-        line_buf[0] = '\0';
-        line_pos = 0;
         if (ended_with_newline) stmt_offset = 0;
-        LineRead r = read_line(&error, &ended_with_newline);
+        LineRead r = read_line(text, &error, &ended_with_newline);
         if (r == LineRead::IncludeEnded) {
             // Compiling resumes on the Include line, after the file name.
             pop_include();
@@ -281,6 +260,7 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
             continue;
         }
         if (r == LineRead::LastLine) stop = true;
+        set_compile_line(text);
         if (!error) error = preprocess_line();
         if (!error && (emit_byte(op_line) || emit_number(static_cast<uint32_t>(line_counter))))
             error = ceOutOfMemory;
@@ -303,7 +283,8 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
     }
 
     if (error) {
-        report_error(error, kReportCompile, line_counter, stmt_offset, line_pos, source_name, line_buf, in_include);
+        report_error(error, kReportCompile, line_counter, stmt_offset, compile_line_pos(), source_name,
+                     compile_line_text(), in_include);
         last_outcome = RunOutcome::CompileError;
     } else if (report_open_block()) {
         last_outcome = RunOutcome::OpenBlock;
@@ -318,7 +299,8 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
             dump_pcode();
             last_outcome = RunOutcome::Compiled;
         } else {
-            report_error(0, kReportCompile, line_counter, stmt_offset, line_pos, source_name, line_buf, in_include);
+            report_error(0, kReportCompile, line_counter, stmt_offset, compile_line_pos(), source_name,
+                         compile_line_text(), in_include);
             last_outcome = RunOutcome::Compiled;
         }
     }

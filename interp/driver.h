@@ -15,8 +15,6 @@ inline constexpr int kLineCapacity = 4096;
 extern char source_name[];          // name of the file being read
 inline constexpr int kSourceNameMax = 4096;
 extern FILE* source_file;
-extern char line_buf[kLineCapacity + 2];
-extern int32_t line_pos;
 extern int32_t line_counter;
 extern int32_t stmt_offset;
 extern bool in_include;

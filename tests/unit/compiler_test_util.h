@@ -92,7 +92,8 @@ struct LineCompiler : testing::Test {
         reset_data_start();
         clear_param_names();
         free_variables();
-        line_counter = stmt_offset = line_pos = 0;
+        line_counter = stmt_offset = 0;
+        set_compile_line("");
         in_include = false;
         one_line_if_closed = false;
         ASSERT_EQ(register_sysvariables(), 0);
@@ -114,24 +115,13 @@ struct LineCompiler : testing::Test {
             one_line_if_closed = true;
             one_line_if_closed_by_driver = true;
         }
-        std::strncpy(line_buf, text.c_str(), kLineCapacity);
-        line_buf[kLineCapacity] = '\0';
-        line_pos = 0;
+        set_compile_line(text.c_str());
         stmt_offset = 0;
         ++line_counter;
         if (int err = preprocess_line()) return err;
         emit_byte(op_line);
         emit_number(static_cast<uint32_t>(line_counter));
-        for (;;) {
-            if (int err = compile_statement()) return err;
-            while (line_buf[line_pos] == ' ' || line_buf[line_pos] == '\t') ++line_pos;
-            if (line_buf[line_pos] == '\0') return 0;
-            if (line_buf[line_pos] != ':') return 1;
-            ++line_pos;
-            ++stmt_offset;
-            emit_byte(op_stmt);
-            emit_number(static_cast<uint32_t>(stmt_offset));
-        }
+        return compile_statements();
     }
 
     // Compile several lines; the first error.
