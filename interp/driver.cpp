@@ -8,11 +8,11 @@
 #include "../platform/extender.h"
 #include "alloc.h"
 #include "compiler.h"
+#include "line_source.h"
 #include "pcode.h"
 #include "report.h"
 
 char source_name[kSourceNameMax + 1];
-FILE* source_file = nullptr;
 int32_t line_counter = 0;
 int32_t stmt_offset = 0;
 bool in_include = false;
@@ -34,38 +34,24 @@ RunOutcome last_outcome = RunOutcome::NotOpened;
 
 namespace {
 
-// One entry of the include stack: what the parent file had when the include began.
+// One entry of the include stack: what the parent file had when the include
+// began (the source keeps the parent's open file).
 struct IncludeEntry {
     int32_t line_counter;
     int32_t stmt_offset;
     int32_t line_pos;
     char* name;       // the parent's source name
-    FILE* file;       // the parent's open file
     char* line_text;  // the parent's line
     IncludeEntry* link;
 };
 IncludeEntry* include_stack = nullptr;
 
+// The source that compile_and_run reads, for the Include statements it compiles.
+LineSource* current_source = nullptr;
+
 void set_source_name(const char* name) {
     std::strncpy(source_name, name, kSourceNameMax);
     source_name[kSourceNameMax] = '\0';
-}
-
-// One character of the source in DOS text mode: CR before LF is dropped and
-// Ctrl-Z ends the file. EOF at the end.
-int read_source_char(FILE* f) {
-    int c = std::getc(f);
-    if (c == '\r') {
-        int d = std::getc(f);
-        if (d == '\n') return '\n';
-        if (d != EOF) std::ungetc(d, f);
-        return '\r';
-    }
-    if (c == 0x1A) {
-        std::fseek(f, 0, SEEK_END);
-        return EOF;
-    }
-    return c;
 }
 
 enum class LineRead { Line, IncludeEnded, LastLine };
@@ -74,12 +60,12 @@ enum class LineRead { Line, IncludeEnded, LastLine };
 // characters). A newline, or the end of the file or a 0 byte after some
 // characters, counts a line. At the end of the file with nothing read, an
 // include file is popped, and the main file gives its final empty line.
-LineRead read_line(char* text, int* error, bool* ended_with_newline) {
+LineRead read_line(LineSource& source, char* text, int* error, bool* ended_with_newline) {
     int n = 0;
     bool too_long = false;
     *ended_with_newline = false;
     for (;;) {
-        int c = read_source_char(source_file);
+        int c = source.read_char();
         if (c == '\n') {
             ++line_counter;
             *ended_with_newline = true;
@@ -133,8 +119,7 @@ bool report_open_block() {
 }  // namespace
 
 int push_include(const char* name) {
-    FILE* f = dos_fopen(name, "rb");
-    if (!f) return ceCannotOpenFile;
+    if (!current_source || !current_source->open_include(name)) return ceCannotOpenFile;
     auto* e = static_cast<IncludeEntry*>(qmalloc(sizeof(IncludeEntry)));
     char* parent_name = qstrdup(source_name);
     char* parent_line = qstrdup(compile_line_text());
@@ -142,12 +127,11 @@ int push_include(const char* name) {
         qfree(e);
         qfree(parent_name);
         qfree(parent_line);
-        std::fclose(f);
+        current_source->close_include();
         return ceOutOfMemory;
     }
-    *e = {line_counter, stmt_offset, compile_line_pos(), parent_name, source_file, parent_line, include_stack};
+    *e = {line_counter, stmt_offset, compile_line_pos(), parent_name, parent_line, include_stack};
     include_stack = e;
-    source_file = f;
     set_source_name(name);
     line_counter = 0;
     stmt_offset = 0;
@@ -160,8 +144,7 @@ int push_include(const char* name) {
 void pop_include() {
     IncludeEntry* e = include_stack;
     if (!e) return;
-    if (source_file) std::fclose(source_file);
-    source_file = e->file;
+    if (current_source) current_source->close_include();
     set_source_name(e->name);
     set_compile_line(e->line_text, e->line_pos);
     line_counter = e->line_counter;
@@ -199,7 +182,7 @@ void free_compile_tables() {
     free_pcode();
 }
 
-void compile_and_run(int action, int mode, int argc, char** argv) {
+void compile_and_run(LineSource& source, int action, int mode, int argc, char** argv) {
     extender_record_ctrl_break(true);
 
     total_object = 100;
@@ -220,17 +203,17 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
     set_compile_line("");
     free_variables();
     in_include = false;
-    source_file = nullptr;
     one_line_if_closed = false;
 
-    source_file = dos_fopen(source_name, "rb");
-    if (!source_file) {
+    set_source_name(source.name());
+    if (!source.open()) {
         dos_printf("\nCannot open file %s\n", source_name);
         dos_flush_stdout();
         last_outcome = RunOutcome::NotOpened;
         return;
     }
 
+    current_source = &source;
     int error = 0;
     if (register_sysvariables() || register_sysdefines() || register_sysdeffns()) error = ceOutOfMemory;
 
@@ -250,7 +233,7 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
         }
         if (error) break;
         if (ended_with_newline) stmt_offset = 0;
-        LineRead r = read_line(text, &error, &ended_with_newline);
+        LineRead r = read_line(source, text, &error, &ended_with_newline);
         if (r == LineRead::IncludeEnded) {
             // Compiling resumes on the Include line, after the file name.
             pop_include();
@@ -273,14 +256,9 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
     }
 
     if (!error && emit_byte(op_end)) error = ceOutOfMemory;
-    if (source_file) {
-        // With an error inside an include file, the include files still open
-        // are closed by free_include_stack; this is the file being read.
-        if (!include_stack) {
-            std::fclose(source_file);
-            source_file = nullptr;
-        }
-    }
+    // With an error inside an include file, the include files still open are
+    // closed by free_include_stack and the main text after it.
+    if (!include_stack) source.close();
 
     if (error) {
         report_error(error, kReportCompile, line_counter, stmt_offset, compile_line_pos(), source_name,
@@ -306,10 +284,8 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
     }
 
     free_compile_tables();
-    if (source_file) {
-        std::fclose(source_file);
-        source_file = nullptr;
-    }
+    source.close();
+    current_source = nullptr;
 }
 
 void dump_pcode() {

@@ -11,6 +11,7 @@
 
 #include "interp/alloc.h"
 #include "interp/driver.h"
+#include "interp/line_source.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) std::abort();
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
-    std::strcpy(source_name, "fuzz.qel");
-    compile_and_run(9, 1, 0, nullptr);
+    FileLineSource source("fuzz.qel");
+    compile_and_run(source, 9, 1, 0, nullptr);
     if (malfreecntr != 0) std::abort();
     return 0;
 }
