@@ -1,6 +1,7 @@
 // What the driver asks of the compile-time tables, the preprocessor, the
 // statement compiler and the engine. The driver owns the reading of source
-// lines; everything it calls per line or per table is declared here.
+// lines and hands each one to the compiler; everything it calls per line or
+// per table is declared here.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +25,21 @@ int register_sysvariables();
 int register_sysdefines();
 int register_sysdeffns();
 
-// Rewrite the line buffer in place; 0 or a compile error.
+// The line being compiled is the compiler's own: the driver hands each
+// source line over (position 0, or where an include left its parent line)
+// and reads the line and its position back for reports and the include stack.
+void set_compile_line(const char* text, int32_t pos = 0);
+const char* compile_line_text();
+int32_t compile_line_pos();
+
+// Rewrite the line being compiled in place; 0 or a compile error.
 int preprocess_line();
 // Compile one statement from the line position; 0 or a compile error.
 int compile_statement();
+// Compile statements from the line position to the end of the line, each ':'
+// between them adding one to the statement offset and appending its
+// marker; 0 or a compile error.
+int compile_statements();
 
 // The If stack, as the driver closes one-line Ifs at the end of a line.
 bool if_top_is_one_line();

@@ -18,6 +18,11 @@ struct Array;
 
 // ------------------------------------------------------------------ scanners
 
+// The line being compiled (preprocessed in place) and the position of the
+// next character to compile; the scanners below read and advance them.
+extern char line_buf[];
+extern int32_t line_pos;
+
 // The last word read: at most 255 characters are kept.
 inline constexpr int kWordMax = 255;
 extern char word_buf[kWordMax + 1];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "interp/compiler.h"
+#include "interp/line_source.h"
 #include "interp/pcode.h"
 #include "interp/report.h"
 #include "platform/dos_file.h"
@@ -13,9 +14,6 @@
 #include "runtime/core/tables.h"
 
 char source_name[kSourceNameMax + 1];
-FILE* source_file = nullptr;
-char line_buf[kLineCapacity + 2];
-int32_t line_pos = 0;
 int32_t line_counter = 0;
 int32_t stmt_offset = 0;
 bool in_include = false;
@@ -37,52 +35,38 @@ RunOutcome last_outcome = RunOutcome::NotOpened;
 
 namespace {
 
-// One entry of the include stack: what the parent file had when the include began.
+// One entry of the include stack: what the parent file had when the include
+// began (the source keeps the parent's open file).
 struct IncludeEntry {
     int32_t line_counter;
     int32_t stmt_offset;
     int32_t line_pos;
     char* name;       // the parent's source name
-    FILE* file;       // the parent's open file
     char* line_text;  // the parent's line
     IncludeEntry* link;
 };
 IncludeEntry* include_stack = nullptr;
+
+// The source that compile_and_run reads, for the Include statements it compiles.
+LineSource* current_source = nullptr;
 
 void set_source_name(const char* name) {
     std::strncpy(source_name, name, kSourceNameMax);
     source_name[kSourceNameMax] = '\0';
 }
 
-// One character of the source in DOS text mode: CR before LF is dropped and
-// Ctrl-Z ends the file. EOF at the end.
-int read_source_char(FILE* f) {
-    int c = std::getc(f);
-    if (c == '\r') {
-        int d = std::getc(f);
-        if (d == '\n') return '\n';
-        if (d != EOF) std::ungetc(d, f);
-        return '\r';
-    }
-    if (c == 0x1A) {
-        std::fseek(f, 0, SEEK_END);
-        return EOF;
-    }
-    return c;
-}
-
 enum class LineRead { Line, IncludeEnded, LastLine };
 
-// Read one line into the line buffer. A newline, or the end of the file or a
-// 0 byte after some characters, counts a line. At the end of the file with
-// nothing read, an include file is popped, and the main file gives its final
-// empty line.
-LineRead read_line(int* error, bool* ended_with_newline) {
+// Read one line of the source into `text` (room for kSourceLineMax + 2
+// characters). A newline, or the end of the file or a 0 byte after some
+// characters, counts a line. At the end of the file with nothing read, an
+// include file is popped, and the main file gives its final empty line.
+LineRead read_line(LineSource& source, char* text, int* error, bool* ended_with_newline) {
     int n = 0;
     bool too_long = false;
     *ended_with_newline = false;
     for (;;) {
-        int c = read_source_char(source_file);
+        int c = source.read_char();
         if (c == '\n') {
             ++line_counter;
             *ended_with_newline = true;
@@ -95,34 +79,19 @@ LineRead read_line(int* error, bool* ended_with_newline) {
             }
             if (in_include) return LineRead::IncludeEnded;
             ++line_counter;
-            line_buf[0] = '\0';
+            text[0] = '\0';
             return LineRead::LastLine;
         }
         if (n < kSourceLineMax + 1)
-            line_buf[n] = static_cast<char>(c);
+            text[n] = static_cast<char>(c);
         else
             too_long = true;
         ++n;
     }
     if (n > kSourceLineMax) too_long = true;
-    line_buf[n > kSourceLineMax + 1 ? kSourceLineMax + 1 : n] = '\0';
+    text[n > kSourceLineMax + 1 ? kSourceLineMax + 1 : n] = '\0';
     if (too_long && *error == 0) *error = ceLineTooLong;
     return LineRead::Line;
-}
-
-// The statement loop over the rest of the line buffer from the line position.
-int compile_statements() {
-    for (;;) {
-        int err = compile_statement();
-        if (err) return err;
-        while (line_buf[line_pos] == ' ' || line_buf[line_pos] == '\t') ++line_pos;
-        char c = line_buf[line_pos];
-        if (c == '\0') return 0;
-        if (c != ':') return ceSyntax;
-        ++line_pos;
-        ++stmt_offset;
-        if (emit_byte(op_stmt) || emit_number(static_cast<uint32_t>(stmt_offset))) return ceOutOfMemory;
-    }
 }
 
 // Report the first block left open, in the fixed order; true when one was found.
@@ -151,26 +120,24 @@ bool report_open_block() {
 }  // namespace
 
 int push_include(const char* name) {
-    FILE* f = dos_fopen(name, "rb");
-    if (!f) return ceCannotOpenFile;
+    if (!current_source || !current_source->open_include(name)) return ceCannotOpenFile;
     auto* e = static_cast<IncludeEntry*>(qmalloc(sizeof(IncludeEntry)));
     char* parent_name = qstrdup(source_name);
-    char* parent_line = qstrdup(line_buf);
+    char* parent_line = qstrdup(compile_line_text());
     if (!e || !parent_name || !parent_line) {
         qfree(e);
         qfree(parent_name);
         qfree(parent_line);
-        std::fclose(f);
+        current_source->close_include();
         return ceOutOfMemory;
     }
-    *e = {line_counter, stmt_offset, line_pos, parent_name, source_file, parent_line, include_stack};
+    *e = {line_counter, stmt_offset, compile_line_pos(), parent_name, parent_line, include_stack};
     include_stack = e;
-    source_file = f;
     set_source_name(name);
     line_counter = 0;
     stmt_offset = 0;
-    line_pos = 0;
-    line_buf[0] = '\0';
+    // The rest of the Include line waits until the file has been read.
+    set_compile_line("");
     in_include = true;
     return 0;
 }
@@ -178,14 +145,11 @@ int push_include(const char* name) {
 void pop_include() {
     IncludeEntry* e = include_stack;
     if (!e) return;
-    if (source_file) std::fclose(source_file);
-    source_file = e->file;
+    if (current_source) current_source->close_include();
     set_source_name(e->name);
-    std::strncpy(line_buf, e->line_text, kLineCapacity);
-    line_buf[kLineCapacity] = '\0';
+    set_compile_line(e->line_text, e->line_pos);
     line_counter = e->line_counter;
     stmt_offset = e->stmt_offset;
-    line_pos = e->line_pos;
     include_stack = e->link;
     qfree(e->name);
     qfree(e->line_text);
@@ -219,7 +183,7 @@ void free_compile_tables() {
     free_pcode();
 }
 
-void compile_and_run(int action, int mode, int argc, char** argv) {
+void compile_and_run(LineSource& source, int action, int mode, int argc, char** argv) {
     extender_record_ctrl_break(true);
 
     total_object = setmax_words[kSetMaxObject].default_value;
@@ -237,26 +201,26 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
     clear_param_names();
     line_counter = 0;
     stmt_offset = 0;
-    line_pos = 0;
+    set_compile_line("");
     free_variables();
     in_include = false;
-    source_file = nullptr;
     one_line_if_closed = false;
 
-    source_file = dos_fopen(source_name, "rb");
-    if (!source_file) {
+    set_source_name(source.name());
+    if (!source.open()) {
         dos_printf("\nCannot open file %s\n", source_name);
         dos_flush_stdout();
         last_outcome = RunOutcome::NotOpened;
         return;
     }
 
+    current_source = &source;
     int error = 0;
     if (register_sysvariables() || register_sysdefines() || register_sysdeffns()) error = ceOutOfMemory;
 
     bool stop = error != 0;
     bool ended_with_newline = true;
-    line_buf[0] = '\0';
+    char text[kSourceLineMax + 2];
     while (!stop) {
         one_line_if_closed_by_driver = false;
         while (if_top_is_one_line()) {
@@ -269,10 +233,8 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
             one_line_if_closed_by_driver = true;
         }
         if (error) break;
-        line_buf[0] = '\0';
-        line_pos = 0;
         if (ended_with_newline) stmt_offset = 0;
-        LineRead r = read_line(&error, &ended_with_newline);
+        LineRead r = read_line(source, text, &error, &ended_with_newline);
         if (r == LineRead::IncludeEnded) {
             // Compiling resumes on the Include line, after the file name.
             pop_include();
@@ -282,6 +244,7 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
             continue;
         }
         if (r == LineRead::LastLine) stop = true;
+        set_compile_line(text);
         if (!error) error = preprocess_line();
         if (!error && (emit_byte(op_line) || emit_number(static_cast<uint32_t>(line_counter))))
             error = ceOutOfMemory;
@@ -294,17 +257,13 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
     }
 
     if (!error && emit_byte(op_end)) error = ceOutOfMemory;
-    if (source_file) {
-        // With an error inside an include file, the include files still open
-        // are closed by free_include_stack; this is the file being read.
-        if (!include_stack) {
-            std::fclose(source_file);
-            source_file = nullptr;
-        }
-    }
+    // With an error inside an include file, the include files still open are
+    // closed by free_include_stack and the main text after it.
+    if (!include_stack) source.close();
 
     if (error) {
-        report_error(error, kReportCompile, line_counter, stmt_offset, line_pos, source_name, line_buf, in_include);
+        report_error(error, kReportCompile, line_counter, stmt_offset, compile_line_pos(), source_name,
+                     compile_line_text(), in_include);
         last_outcome = RunOutcome::CompileError;
     } else if (report_open_block()) {
         last_outcome = RunOutcome::OpenBlock;
@@ -319,16 +278,15 @@ void compile_and_run(int action, int mode, int argc, char** argv) {
             dump_pcode();
             last_outcome = RunOutcome::Compiled;
         } else {
-            report_error(0, kReportCompile, line_counter, stmt_offset, line_pos, source_name, line_buf, in_include);
+            report_error(0, kReportCompile, line_counter, stmt_offset, compile_line_pos(), source_name,
+                         compile_line_text(), in_include);
             last_outcome = RunOutcome::Compiled;
         }
     }
 
     free_compile_tables();
-    if (source_file) {
-        std::fclose(source_file);
-        source_file = nullptr;
-    }
+    source.close();
+    current_source = nullptr;
 }
 
 void dump_pcode() {

@@ -1,10 +1,13 @@
 // The interpreter's driver: reads the source (with its include files) line by
-// line, preprocesses and compiles each line into p-code, reports the first
-// compile error or open block, runs the engine once and frees every table.
+// line from a line source and hands each line to the compiler, which
+// preprocesses it and compiles it into p-code; then reports the first compile
+// error or open block, runs the engine once and frees every table.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+
+class LineSource;
 
 // A source line holds at most 254 characters; expansion by the preprocessor
 // may lengthen it up to the buffer's capacity.
@@ -14,9 +17,6 @@ inline constexpr int kLineCapacity = 4096;
 // Driver state.
 extern char source_name[];          // name of the file being read
 inline constexpr int kSourceNameMax = 4096;
-extern FILE* source_file;
-extern char line_buf[kLineCapacity + 2];
-extern int32_t line_pos;
 extern int32_t line_counter;
 extern int32_t stmt_offset;
 extern bool in_include;
@@ -42,8 +42,10 @@ extern char** g_argv;
 enum class RunOutcome { NotOpened, CompileError, OpenBlock, Compiled, Ended, RunError };
 extern RunOutcome last_outcome;
 
-// action 0 compile and run, 9 compile and dump the p-code, other: compile only.
-void compile_and_run(int action, int mode, int argc, char** argv);
+// Compile the lines of `source` (its main text and the include files it
+// names); action 0 compile and run, 9 compile and dump the p-code, other:
+// compile only. The source is open only while this runs.
+void compile_and_run(LineSource& source, int action, int mode, int argc, char** argv);
 
 // Free every compile-time table in the driver's order, then the p-code.
 void free_compile_tables();

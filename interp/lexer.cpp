@@ -2,7 +2,8 @@
 // preprocessed line straight from the line buffer at the line position:
 // blanks, character classes, numbers, words, string literals, the words To,
 // Step, Then, Or and And, comparison operators, the guess of an expression's
-// type and the classification of a word. Also the p-code emitters.
+// type and the classification of a word. Also the line being compiled itself,
+// which the driver hands over one line at a time, and the p-code emitters.
 #include <strings.h>
 
 #include <cstring>
@@ -23,6 +24,10 @@ uint32_t frac_value = 0;
 int cmp_code = 0;
 bool to_found = false;
 bool step_found = false;
+// The line being compiled and the position of its next character belong to
+// the compiler; the driver hands each source line over with set_compile_line.
+char line_buf[kLineCapacity + 2];
+int32_t line_pos = 0;
 
 namespace {
 
@@ -52,6 +57,18 @@ bool link_word_at(int i) {
 char literal_text[kLineCapacity + 2];
 
 }  // namespace
+
+// Make `text` the line being compiled (at most the buffer's capacity is
+// kept), with the position at `pos`.
+void set_compile_line(const char* text, int32_t pos) {
+    std::strncpy(line_buf, text, kLineCapacity);
+    line_buf[kLineCapacity] = '\0';
+    line_pos = pos;
+}
+
+const char* compile_line_text() { return line_buf; }
+
+int32_t compile_line_pos() { return line_pos; }
 
 // The character `ahead` places after the line position.
 unsigned char peek(int ahead) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interp/driver.h"
+#include "interp/line_source.h"
 #include "platform/dos_file.h"
 #include "platform/dos_stdio.h"
 #include "platform/extender.h"
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    compile_and_run(0, 1, argc, argv);
+    FileLineSource source(source_name);
+    compile_and_run(source, 0, 1, argc, argv);
 
     if (moved && !saved_dir.empty() && chdir(saved_dir.c_str()) != 0)
         dos_printf("\nCannot return to directory %s\n", saved_dir.c_str());

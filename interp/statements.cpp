@@ -542,3 +542,17 @@ int compile_statement() {
             return compile_name_statement(cls);
     }
 }
+
+// The statements of the line from the position, separated by ':'.
+int compile_statements() {
+    for (;;) {
+        QEL_TRY(compile_statement());
+        skip_blanks();
+        const unsigned char c = peek();
+        if (c == '\0') return 0;
+        if (c != ':') return ceSyntax;
+        ++line_pos;
+        ++stmt_offset;
+        if (emit_byte(op_stmt) || emit_number(static_cast<uint32_t>(stmt_offset))) return ceOutOfMemory;
+    }
+}

@@ -13,12 +13,8 @@ using qel_test::LineCompiler;
 
 namespace {
 
-// Put a text in the line buffer at position 0.
-void set_line(const std::string& text) {
-    std::strncpy(line_buf, text.c_str(), kLineCapacity);
-    line_buf[kLineCapacity] = '\0';
-    line_pos = 0;
-}
+// Make a text the line being compiled, at position 0.
+void set_line(const std::string& text) { set_compile_line(text.c_str()); }
 
 // A line and the text the preprocessor makes of it.
 struct Rewrite {

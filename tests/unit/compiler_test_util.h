@@ -1,6 +1,6 @@
-// Helpers for the compiler's tests: compile a source through the driver and
-// read back the p-code it dumps, or compile lines straight into the tables
-// and inspect the records before they are freed.
+// Helpers for the compiler's tests: compile a source through the driver (from
+// memory or from a file) and read back the p-code it dumps, or compile lines
+// straight into the tables and inspect the records before they are freed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "interp/compiler.h"
 #include "interp/ctables.h"
 #include "interp/driver.h"
+#include "interp/line_source.h"
 #include "interp/pcode.h"
 #include "runtime/core/alloc.h"
 
@@ -45,20 +46,28 @@ inline void write_file(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-// Compile `source` (and the given include files beside it) with action 9.
-inline Compiled compile_source(const std::string& source, const std::map<std::string, std::string>& files = {}) {
+// Where compile_source takes the program's text from: straight from memory,
+// or from the file prog.qel written beside the include files.
+enum class SourceFrom { Memory, File };
+
+// Compile `source` (and the given include files, which are written to disk
+// where the compile looks for them) with action 9.
+inline Compiled compile_source(const std::string& source, const std::map<std::string, std::string>& files = {},
+                               SourceFrom from = SourceFrom::Memory) {
     static const std::string dir = make_temp_dir();
     char old_dir[4096];
     if (!getcwd(old_dir, sizeof old_dir)) old_dir[0] = '\0';
-    write_file(dir + "/prog.qel", source);
+    if (from == SourceFrom::File) write_file(dir + "/prog.qel", source);
     for (const auto& [name, text] : files) write_file(dir + "/" + name, text);
     std::remove((dir + "/test.c").c_str());
     EXPECT_EQ(chdir(dir.c_str()), 0);
-    std::strcpy(source_name, "prog.qel");
+    MemoryLineSource memory("prog.qel", source);
+    FileLineSource file("prog.qel");
+    LineSource& lines = from == SourceFrom::File ? static_cast<LineSource&>(file) : memory;
     const int32_t before = malfreecntr;
     std::fflush(stdout);
     testing::internal::CaptureStdout();
-    compile_and_run(9, 1, 0, nullptr);
+    compile_and_run(lines, 9, 1, 0, nullptr);
     std::fflush(stdout);
     Compiled c;
     c.report = testing::internal::GetCapturedStdout();
@@ -75,6 +84,7 @@ inline Compiled compile_source(const std::string& source, const std::map<std::st
         }
     }
     for (const auto& [name, text] : files) std::remove((dir + "/" + name).c_str());
+    if (from == SourceFrom::File) std::remove((dir + "/prog.qel").c_str());
     if (old_dir[0]) {
         EXPECT_EQ(chdir(old_dir), 0);
     }
@@ -92,7 +102,8 @@ struct LineCompiler : testing::Test {
         reset_data_start();
         clear_param_names();
         free_variables();
-        line_counter = stmt_offset = line_pos = 0;
+        line_counter = stmt_offset = 0;
+        set_compile_line("");
         in_include = false;
         one_line_if_closed = false;
         ASSERT_EQ(register_sysvariables(), 0);
@@ -114,24 +125,13 @@ struct LineCompiler : testing::Test {
             one_line_if_closed = true;
             one_line_if_closed_by_driver = true;
         }
-        std::strncpy(line_buf, text.c_str(), kLineCapacity);
-        line_buf[kLineCapacity] = '\0';
-        line_pos = 0;
+        set_compile_line(text.c_str());
         stmt_offset = 0;
         ++line_counter;
         if (int err = preprocess_line()) return err;
         emit_byte(op_line);
         emit_number(static_cast<uint32_t>(line_counter));
-        for (;;) {
-            if (int err = compile_statement()) return err;
-            while (line_buf[line_pos] == ' ' || line_buf[line_pos] == '\t') ++line_pos;
-            if (line_buf[line_pos] == '\0') return 0;
-            if (line_buf[line_pos] != ':') return 1;
-            ++line_pos;
-            ++stmt_offset;
-            emit_byte(op_stmt);
-            emit_number(static_cast<uint32_t>(stmt_offset));
-        }
+        return compile_statements();
     }
 
     // Compile several lines; the first error.

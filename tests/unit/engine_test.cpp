@@ -904,6 +904,7 @@ TEST_F(EngineTest, RandomPcodeNeverCrashesOrLeaks) {
 #include <fstream>
 
 #include "interp/driver.h"
+#include "interp/line_source.h"
 
 namespace {
 
@@ -957,11 +958,11 @@ std::string run_through_driver(const std::string& source, int32_t* leaked) {
     if (!getcwd(old_dir, sizeof old_dir)) old_dir[0] = '\0';
     EXPECT_EQ(chdir(dir.c_str()), 0);
     std::ofstream(dir + "/prog.qel", std::ios::binary) << source;
-    std::strcpy(source_name, "prog.qel");
+    FileLineSource file("prog.qel");
     const int32_t before = malfreecntr;
     std::fflush(stdout);
     testing::internal::CaptureStdout();
-    compile_and_run(0, 1, 0, nullptr);
+    compile_and_run(file, 0, 1, 0, nullptr);
     std::fflush(stdout);
     std::string out = testing::internal::GetCapturedStdout();
     *leaked = malfreecntr - before;
