@@ -1,492 +1,171 @@
-// Files, directories, DOS services, time and ports: the dispatcher bodies of
-// the byte-level commands on the numbered file channels, file and directory
+// Files, directories, DOS services, time and ports: the adapters of the
+// byte-level commands on the numbered file channels, file and directory
 // management, drives and free space, date and time, timed waits, the
 // speaker, real-mode interrupts on the program's behalf and raw I/O ports.
-// DOS and the machine are reached only through the PC stand-in.
-#include <climits>
-#include <cstdio>
-#include <cstring>
-#include <string>
-
-#include "runtime/core/alloc.h"
-#include "dispatch.h"
+// Each reads the argument slots, calls the runtime's function and leaves
+// its result.
+#include "interp/dispatch.h"
+#include "runtime/core/dos_files.h"
 #include "runtime/core/dos_services.h"
-#include "runtime/core/wait_loop.h"
+#include "runtime/core/dos_time.h"
 #include "runtime/core/files.h"
-#include "platform/dos_file.h"
-#include "platform/dos_services.h"
-#include "platform/dpmi.h"
-#include "platform/port_bus.h"
-#include "runtime/core/status.h"
+#include "runtime/core/ports.h"
+#include "runtime/core/wait_loop.h"
 
 namespace {
 
-// GetDir returns at most this many characters of the current directory.
-constexpr size_t kGetDirMax = 80;
-
-// A host file offset as a program's 32-bit integer (clamped, never wrapped).
-int32_t offset_to_int32(long v) {
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
-// Find channel n and check that it has an open file: 0, 12 or 13. On 0 the
-// channel is `cur_channel`.
-int open_channel(int32_t n) {
-    if (!file_file(n)) return kOutOfRange;
-    if (!cur_channel->file) return kFileNotOpen;
+// Leave an integer that a runtime function returns directly.
+int give_int(int32_t value) {
+    ret_int = value;
     return 0;
 }
 
-// Open `name` on channel n: mode 0 for reading and writing (or, when that
-// fails, for reading only), 1 created or truncated, 2 appending. A
-// directory does not open, as on DOS.
-int open_on_channel(int32_t n, int32_t mode, const char* name) {
-    if (!file_file(n)) return kOutOfRange;
-    if (cur_channel->file) return kFileAlreadyOpen;
-    FILE* f = nullptr;
-    if (mode == 2) {
-        f = open_dos_file(name, "ab+");
-    } else if (mode == 1) {
-        f = open_dos_file(name, "wb+");
-    } else {
-        f = open_dos_file(name, "rb+");
-        if (!f) f = open_dos_file(name, "rb");
-    }
-    if (!f) return kCannotOpenFile;
-    cur_channel->file = f;
-    return 0;
+int cmd_Open(int32_t) { return channel_open(arg_int[0], arg_int[1], arg_text(2)); }
+int cmd_OpenIn(int32_t) { return channel_open(arg_int[0], kOpenExisting, arg_text(1)); }
+int cmd_OpenOut(int32_t) { return channel_open(arg_int[0], kOpenCreate, arg_text(1)); }
+int cmd_Close(int32_t) { return channel_close(arg_int[0]); }
+int cmd_Lof(int32_t) { return channel_length(arg_int[0], &ret_int); }
+int cmd_Loc(int32_t) { return channel_position(arg_int[0], &ret_int); }
+int cmd_Get(int32_t) { return channel_get(arg_int[0], &ret_int); }
+int cmd_Put(int32_t) { return channel_put(arg_int[0], arg_int[1]); }
+int cmd_Eof(int32_t) { return channel_eof(arg_int[0], &ret_int); }
+int cmd_SetLoc(int32_t) { return channel_seek(arg_int[0], arg_int[1]); }
+int cmd_FreeFile(int32_t) { return give_int(last_free_channel()); }
+
+int cmd_FileExist(int32_t) { return give_int(fileexist(arg_text(0))); }
+int cmd_Kill(int32_t) { return kill_file(arg_text(0)); }
+int cmd_Rename(int32_t) { return rename_file(arg_text(0), arg_text(1)); }
+int cmd_GetAttrib(int32_t) { return get_file_attributes(arg_text(0), &ret_int); }
+int cmd_SetAttrib(int32_t) { return set_file_attributes(arg_text(0), arg_int[1]); }
+int cmd_GetFileName(int32_t) { return set_ret_str(dos_file_name_part(arg_text(0))); }
+int cmd_GetDir(int32_t) {
+    char dir[kGetDirMax + 1];
+    current_dir(dir);
+    return set_ret_str(dir);
 }
-
-// Open #channel, mode, file name.
-int s_open(int32_t) {
-    int32_t mode = arg_int[1];
-    if (mode < 0 || mode > 2) return kOutOfRange;
-    return open_on_channel(arg_int[0], mode, arg_text(2));
+int cmd_SetDir(int32_t) { return change_dir(arg_text(0)); }
+int cmd_MkDir(int32_t) { return make_dir(arg_text(0)); }
+int cmd_KillDir(int32_t) { return remove_dir(arg_text(0)); }
+int cmd_FindFirst(int32_t) { return set_ret_str(find_first(arg_text(0), arg_int[1])); }
+int cmd_FindNext(int32_t) {
+    const char* name = nullptr;
+    if (int s = find_next(&name)) return s;
+    return set_ret_str(name);
 }
+int cmd_Exec(int32_t) { return give_int(exec_command_line(arg_text(0))); }
 
-// OpenIn #channel, name (mode 0) and OpenOut #channel, name (mode 1).
-int s_open_in_out(int32_t number) {
-    return open_on_channel(arg_int[0], number == kCmdOpenIn ? 0 : 1, arg_text(1));
+int cmd_GetDrive(int32_t) {
+    const char letter[2] = {current_drive_letter(), '\0'};
+    return set_ret_str(letter);
 }
+int cmd_SetDrive(int32_t) { return give_int(set_current_drive(arg_text(0))); }
+int cmd_GetDriveInfo(int32_t) { return drive_type_of(arg_text(0), &ret_int); }
+int cmd_Dfree(int32_t) { return give_int(current_drive_free_bytes()); }
+int cmd_Free(int32_t) { return give_int(free_memory_bytes()); }
 
-// Close #channel: closes the file and frees the channel.
-int s_close(int32_t) {
-    if (int st = open_channel(arg_int[0])) return st;
-    std::fclose(cur_channel->file);
-    cur_channel->file = nullptr;
-    return 0;
+int cmd_GetTime(int32_t) { return get_time_part(arg_int[0], &ret_int); }
+int cmd_GetDate(int32_t) { return get_date_part(arg_int[0], &ret_int); }
+int cmd_SetTime(int32_t) { return set_time_part(arg_int[0], arg_int[1]); }
+int cmd_SetDate(int32_t) { return set_date_part(arg_int[0], arg_int[1]); }
+int cmd_Date(int32_t) {
+    char text[kDateTextSize];
+    date_text(text);
+    return set_ret_str(text);
 }
-
-// Lof(channel): the file's length; the position is kept.
-int s_lof(int32_t) {
-    if (int st = open_channel(arg_int[0])) return st;
-    FILE* f = cur_channel->file;
-    long pos = std::ftell(f);
-    std::fseek(f, 0, SEEK_END);
-    long len = std::ftell(f);
-    if (pos >= 0) std::fseek(f, pos, SEEK_SET);
-    ret_int = offset_to_int32(len);
-    return 0;
+int cmd_Time(int32_t) {
+    char text[kDateTextSize];
+    time_text(text);
+    return set_ret_str(text);
 }
-
-// Loc(channel): the current position.
-int s_loc(int32_t) {
-    if (int st = open_channel(arg_int[0])) return st;
-    ret_int = offset_to_int32(std::ftell(cur_channel->file));
-    return 0;
-}
-
-// FreeFile: the last channel in list order without an open file, or -1.
-int s_freefile(int32_t) {
-    ret_int = -1;
-    for (FileChannel* c = file_channels; c; c = c->link)
-        if (!c->file) ret_int = c->number;
-    return 0;
-}
-
-// Get(channel): the next byte, or -1 at the end of the file.
-int s_get(int32_t) {
-    if (int st = open_channel(arg_int[0])) return st;
-    int c = std::fgetc(cur_channel->file);
-    ret_int = c == EOF ? -1 : c;
-    return 0;
-}
-
-// Put #channel, byte: writes the value's low byte.
-int s_put(int32_t) {
-    if (int st = open_channel(arg_int[0])) return st;
-    if (std::fputc(arg_int[1] & 0xFF, cur_channel->file) == EOF) return kFileIoError;
-    return 0;
-}
-
-// Eof(channel): -1 once a read has met the end of the file, else 0.
-int s_eof(int32_t) {
-    if (int st = open_channel(arg_int[0])) return st;
-    ret_int = std::feof(cur_channel->file) ? -1 : 0;
-    return 0;
-}
-
-// SetLoc #channel, position: seeks from the start of the file.
-int s_setloc(int32_t) {
-    if (int st = open_channel(arg_int[0])) return st;
-    if (std::fseek(cur_channel->file, arg_int[1], SEEK_SET) != 0) return kSetLocFailed;
-    return 0;
-}
-
-// FileExist(name): 1 for a file that can be opened for reading, else 0.
-int s_fileexist(int32_t) {
-    ret_int = fileexist(arg_text(0));
-    return 0;
-}
-
-// GetFileName$(path): the part after the last ':', '\' or '/'.
-int s_getfilename(int32_t) { return set_ret_str(dos_file_name_part(arg_text(0))) ? kOutOfMemory : 0; }
-
-// Exec(command line): runs it through the command processor; its exit status.
-int s_exec(int32_t) {
-    ret_int = dos_system(arg_text(0));
-    return 0;
-}
-
-// GetDir$: the current directory, at most 80 characters, with '/' turned
-// into '\' and letters upper-cased. A longer path is cut, never overrun.
-int s_getdir(int32_t) {
-    std::string dir = dos_getcwd();
-    if (dir.size() > kGetDirMax) dir.resize(kGetDirMax);
-    for (char& c : dir) {
-        if (c == '/') c = '\\';
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-    return set_ret_str(dir.c_str()) ? kOutOfMemory : 0;
-}
-
-// SetDir path: changes the current directory.
-int s_setdir(int32_t) { return dos_chdir(arg_text(0)) == 0 ? 0 : kDirectoryError; }
-// MkDir path: creates a directory.
-int s_mkdir(int32_t) { return dos_mkdir(arg_text(0)) == 0 ? 0 : kDirectoryError; }
-// KillDir path: removes a directory.
-int s_killdir(int32_t) { return dos_rmdir(arg_text(0)) == 0 ? 0 : kDirectoryError; }
-
-// Rename old To new: the old file must exist and the new name must not
-// (neither as a file nor as a directory, so nothing is ever replaced).
-int s_rename(int32_t) {
-    if (!fileexist(arg_text(0))) return kFileNotFound;
-    if (dos_exists(arg_text(1))) return kFilenameExists;
-    if (dos_rename(arg_text(0), arg_text(1)) != 0) return kFileNotFound;
-    return 0;
-}
-
-// GetAttrib(name): the file's DOS attribute bits.
-int s_getattrib(int32_t) {
-    if (!fileexist(arg_text(0))) return kFileNotFound;
-    int attrib = dos_get_attributes(arg_text(0));
-    if (attrib < 0) return kFileError;
-    ret_int = attrib;
-    return 0;
-}
-
-// SetAttrib name, attributes: sets the file's DOS attribute bits.
-int s_setattrib(int32_t) {
-    if (!fileexist(arg_text(0))) return kFileNotFound;
-    if (dos_set_attributes(arg_text(0), static_cast<uint8_t>(arg_int[1])) != 0) return kFileError;
-    return 0;
-}
-
-// Kill name: deletes a file. A directory is no file, so it is never removed.
-int s_kill(int32_t) {
-    if (!fileexist(arg_text(0))) return kFileNotFound;
-    if (dos_unlink(arg_text(0)) != 0) return kFileError;
-    return 0;
-}
-
-// The find state: the DOS find record, the attributes asked for, whether
-// FindFirst was called in this run, and whether the search can go on.
-DosFindData find_data{};
-int32_t find_first_attrib = 0;
-bool findfirst_called = false;
-bool find_going = false;
-
-// Step the search (the first step already made, with result `found`) until
-// an entry whose attribute byte is the one wanted, or archive alone when 0
-// was wanted; its name is the result, or the empty string at the end.
-int find_accepted(int found) {
-    while (found == 0) {
-        int a = find_data.attrib;
-        if (a == find_first_attrib || (find_first_attrib == 0 && a == kAttrArchive)) {
-            find_data.name[sizeof find_data.name - 1] = 0;
-            return set_ret_str(find_data.name) ? kOutOfMemory : 0;
-        }
-        found = dos_findnext(&find_data);
-    }
-    find_going = false;
-    return set_ret_str("") ? kOutOfMemory : 0;
-}
-
-// FindFirst$(pattern, attributes): the first entry accepted.
-int s_findfirst(int32_t) {
-    find_first_attrib = arg_int[1];
-    findfirst_called = true;
-    find_data = DosFindData{};
-    int found = dos_findfirst(arg_text(0), arg_int[1], &find_data);
-    find_going = found == 0;
-    return find_accepted(found);
-}
-
-// FindNext$: the next entry accepted in the search FindFirst started.
-int s_findnext(int32_t) {
-    if (!findfirst_called) return kFindFirstNotCalled;
-    if (!find_going) return set_ret_str("") ? kOutOfMemory : 0;
-    return find_accepted(dos_findnext(&find_data));
-}
-
-// A byte count as a program's integer, clamped to the 32-bit range.
-int32_t clamp_to_int32(uint64_t v) { return v > uint64_t(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(v); }
-
-// Dfree: free bytes of the current drive, -1 when the query fails.
-int s_dfree(int32_t) {
-    DosDiskFree d{};
-    if (!dos_getdfree(0, &d) || d.sectors_per_cluster == 65535) {
-        ret_int = -1;
-        return 0;
-    }
-    ret_int = clamp_to_int32(uint64_t(d.available_clusters) * d.bytes_per_sector * d.sectors_per_cluster);
-    return 0;
-}
-
-// GetDrive$: the current drive's letter.
-int s_getdrive(int32_t) {
-    char letter[2] = {static_cast<char>('A' + dos_getdrive() - 1), 0};
-    return set_ret_str(letter) ? kOutOfMemory : 0;
-}
-
-// SetDrive(drive): makes the drive named by the text's first letter current;
-// the number of drives DOS reports.
-int s_setdrive(int32_t) {
-    unsigned char c = static_cast<unsigned char>(arg_text(0)[0]);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
-    ret_int = (c >= 'A' && c <= 'Z') ? dos_setdrive(c - 'A' + 1) : dos_drive_count();
-    return 0;
-}
-
-// GetTime(part): 0 hours, 1 minutes, 2 seconds, 3 hundredths.
-int s_gettime(int32_t) {
-    DosTime t{};
-    dos_gettime(&t);
-    switch (arg_int[0]) {
-        case 0: ret_int = t.hour; break;
-        case 1: ret_int = t.minute; break;
-        case 2: ret_int = t.second; break;
-        case 3: ret_int = t.hundredths; break;
-        default: return kOutOfRange;
-    }
-    return 0;
-}
-
-// GetDate(part): 0 year, 1 month, 2 day.
-int s_getdate(int32_t) {
-    DosDate d{};
-    dos_getdate(&d);
-    switch (arg_int[0]) {
-        case 0: ret_int = d.year; break;
-        case 1: ret_int = d.month; break;
-        case 2: ret_int = d.day; break;
-        default: return kOutOfRange;
-    }
-    return 0;
-}
-
-// SetTime part, value: replaces one part of the current time by the value's
-// low byte and sets the time.
-int s_settime(int32_t) {
-    DosTime t{};
-    dos_gettime(&t);
-    int v = arg_int[1] & 0xFF;
-    switch (arg_int[0]) {
-        case 0: t.hour = v; break;
-        case 1: t.minute = v; break;
-        case 2: t.second = v; break;
-        case 3: t.hundredths = v; break;
-        default: return kOutOfRange;
-    }
-    dos_settime(&t);
-    return 0;
-}
-
-// SetDate part, value: as SetTime for the date; the year takes 16 bits.
-int s_setdate(int32_t) {
-    DosDate d{};
-    dos_getdate(&d);
-    switch (arg_int[0]) {
-        case 0: d.year = arg_int[1] & 0xFFFF; break;
-        case 1: d.month = arg_int[1] & 0xFF; break;
-        case 2: d.day = arg_int[1] & 0xFF; break;
-        default: return kOutOfRange;
-    }
-    dos_setdate(&d);
-    return 0;
-}
-
-// Date$: "DD-MM-YYYY".
-int s_date(int32_t) {
-    DosDate d{};
-    dos_getdate(&d);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2d-%.2d-%.4d", d.day, d.month, d.year);
-    return set_ret_str(buf) ? kOutOfMemory : 0;
-}
-
-// Time$: "HH:MM:SS".
-int s_time(int32_t) {
-    DosTime t{};
-    dos_gettime(&t);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.2d:%.2d:%.2d", t.hour, t.minute, t.second);
-    return set_ret_str(buf) ? kOutOfMemory : 0;
-}
-
-// Timer: hours x minutes x seconds x hundredths of the current time.
-int s_timer(int32_t) {
-    DosTime t{};
-    dos_gettime(&t);
-    ret_int = t.hour * t.minute * t.second * t.hundredths;
-    return 0;
-}
-
-// Beep frequency, duration: the speaker sounds while `wait_loop` runs.
-int s_beep(int32_t) {
-    dos_sound(arg_int[0] > 0 ? static_cast<unsigned>(arg_int[0]) : 0u);
-    wait_loop(arg_int[1]);
-    dos_nosound();
-    return 0;
-}
-
-// Wait count: `wait_loop` for count rounds of a millisecond.
-int s_wait(int32_t) {
+int cmd_Timer(int32_t) { return give_int(timer_value()); }
+// Wait and Beep end early at a Ctrl+Break; the engine takes it after the command.
+int cmd_Wait(int32_t) {
     wait_loop(arg_int[0]);
     return 0;
 }
-
-// Sleep milliseconds: the plain delay, with no polling.
-int s_sleep(int32_t) {
-    if (arg_int[0] > 0) dos_delay(static_cast<unsigned>(arg_int[0]));
+int cmd_Beep(int32_t) {
+    beep(arg_int[0], arg_int[1]);
+    return 0;
+}
+int cmd_Sleep(int32_t) {
+    sleep_ms(arg_int[0]);
     return 0;
 }
 
-// SetReg register, value: stores the value in the register block.
-int s_setreg(int32_t) { return set_reg(arg_int[0], arg_int[1]); }
-
-// ReadReg(register): the register's value, zero-extended.
-int s_readreg(int32_t) { return read_reg(arg_int[0], &ret_int); }
-
-// Int86 interrupt: the real-mode software interrupt with the register block,
-// which receives the registers returned. Nothing is reported.
-int s_int86(int32_t) {
+int cmd_SetReg(int32_t) { return set_reg(arg_int[0], arg_int[1]); }
+int cmd_ReadReg(int32_t) { return read_reg(arg_int[0], &ret_int); }
+// Int86 reports nothing: the program reads the returned flags through ReadReg.
+int cmd_Int86(int32_t) {
     int86_block(arg_int[0]);
     return 0;
 }
 
-// Free: free memory in bytes as the DPMI host reports it, clamped to the
-// 32-bit range: free pages times 4096, or the largest free block when the
-// host gives no page count.
-int s_free(int32_t) {
-    DpmiFreeMemInfo info{};
-    dpmi_get_free_memory_information(&info);
-    uint64_t bytes = info.total_number_of_free_pages != 0xFFFFFFFFu
-                         ? uint64_t(info.total_number_of_free_pages) * 4096u
-                         : uint64_t(info.largest_available_free_block_in_bytes);
-    ret_int = bytes > uint64_t(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(bytes);
+int cmd_OutPortByte(int32_t) {
+    port_out_byte(arg_int[0], arg_int[1]);
     return 0;
 }
-
-// The port argument of the port commands, as 16 bits.
-uint16_t port_arg() { return static_cast<uint16_t>(arg_int[0]); }
-
-// OutPortByte, OutPortWord, OutPortLong port, value: reach the virtual PC's bus.
-int s_outport(int32_t number) {
-    uint32_t v = static_cast<uint32_t>(arg_int[1]);
-    if (number == kCmdOutPortByte)
-        outportb(port_arg(), static_cast<uint8_t>(v));
-    else if (number == kCmdOutPortWord)
-        outportw(port_arg(), static_cast<uint16_t>(v));
-    else
-        outportl(port_arg(), v);
+int cmd_OutPortWord(int32_t) {
+    port_out_word(arg_int[0], arg_int[1]);
     return 0;
 }
-
-// InPortByte, InPortWord, InPortLong(port): read the virtual PC's bus.
-int s_inport(int32_t number) {
-    if (number == kCmdInPortByte)
-        ret_int = inportb(port_arg());
-    else if (number == kCmdInPortWord)
-        ret_int = inportw(port_arg());
-    else
-        ret_int = static_cast<int32_t>(inportl(port_arg()));
+int cmd_OutPortLong(int32_t) {
+    port_out_long(arg_int[0], arg_int[1]);
     return 0;
 }
-
-// GetDriveInfo(drive): the type of the drive named by the text's first
-// letter: 0 none, 1 floppy, 2 fixed or other, 3 CD-ROM.
-int s_getdriveinfo(int32_t) {
-    unsigned char c = static_cast<unsigned char>(arg_text(0)[0]);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
-    if (c < 'A' || c > 'Z') return kOutOfRange;
-    if (!drive_types_built) get_drive_types();
-    ret_int = drive_types[c - 'A' + 1];
-    return 0;
-}
+int cmd_InPortByte(int32_t) { return give_int(port_in_byte(arg_int[0])); }
+int cmd_InPortWord(int32_t) { return give_int(port_in_word(arg_int[0])); }
+int cmd_InPortLong(int32_t) { return give_int(port_in_long(arg_int[0])); }
 
 }  // namespace
 
 const SysprocBinding cmd_dos_bindings[] = {
-    {kCmdOpen, s_open},
-    {kCmdClose, s_close},
-    {kCmdSetReg, s_setreg},
-    {kCmdReadReg, s_readreg},
-    {kCmdInt86, s_int86},
-    {kCmdLof, s_lof},
-    {kCmdLoc, s_loc},
-    {kCmdFreeFile, s_freefile},
-    {kCmdExec, s_exec},
-    {kCmdGetDir, s_getdir},
-    {kCmdSetDir, s_setdir},
-    {kCmdMkDir, s_mkdir},
-    {kCmdGet, s_get},
-    {kCmdPut, s_put},
-    {kCmdEof, s_eof},
-    {kCmdSetLoc, s_setloc},
-    {kCmdFree, s_free},
-    {kCmdDfree, s_dfree},
-    {kCmdRename, s_rename},
-    {kCmdGetAttrib, s_getattrib},
-    {kCmdSetAttrib, s_setattrib},
-    {kCmdGetTime, s_gettime},
-    {kCmdGetDate, s_getdate},
-    {kCmdSetTime, s_settime},
-    {kCmdSetDate, s_setdate},
-    {kCmdDate, s_date},
-    {kCmdTime, s_time},
-    {kCmdBeep, s_beep},
-    {kCmdWait, s_wait},
-    {kCmdKill, s_kill},
-    {kCmdGetDrive, s_getdrive},
-    {kCmdSetDrive, s_setdrive},
-    {kCmdFindFirst, s_findfirst},
-    {kCmdFindNext, s_findnext},
-    {kCmdSleep, s_sleep},
-    {kCmdKillDir, s_killdir},
-    {kCmdTimer, s_timer},
-    {kCmdFileExist, s_fileexist},
-    {kCmdOpenIn, s_open_in_out},
-    {kCmdOpenOut, s_open_in_out},
-    {kCmdGetFileName, s_getfilename},
-    {kCmdOutPortByte, s_outport},
-    {kCmdOutPortWord, s_outport},
-    {kCmdOutPortLong, s_outport},
-    {kCmdInPortByte, s_inport},
-    {kCmdInPortWord, s_inport},
-    {kCmdInPortLong, s_inport},
-    {kCmdGetDriveInfo, s_getdriveinfo},
+    {kCmdOpen, cmd_Open},
+    {kCmdClose, cmd_Close},
+    {kCmdSetReg, cmd_SetReg},
+    {kCmdReadReg, cmd_ReadReg},
+    {kCmdInt86, cmd_Int86},
+    {kCmdLof, cmd_Lof},
+    {kCmdLoc, cmd_Loc},
+    {kCmdFreeFile, cmd_FreeFile},
+    {kCmdExec, cmd_Exec},
+    {kCmdGetDir, cmd_GetDir},
+    {kCmdSetDir, cmd_SetDir},
+    {kCmdMkDir, cmd_MkDir},
+    {kCmdGet, cmd_Get},
+    {kCmdPut, cmd_Put},
+    {kCmdEof, cmd_Eof},
+    {kCmdSetLoc, cmd_SetLoc},
+    {kCmdFree, cmd_Free},
+    {kCmdDfree, cmd_Dfree},
+    {kCmdRename, cmd_Rename},
+    {kCmdGetAttrib, cmd_GetAttrib},
+    {kCmdSetAttrib, cmd_SetAttrib},
+    {kCmdGetTime, cmd_GetTime},
+    {kCmdGetDate, cmd_GetDate},
+    {kCmdSetTime, cmd_SetTime},
+    {kCmdSetDate, cmd_SetDate},
+    {kCmdDate, cmd_Date},
+    {kCmdTime, cmd_Time},
+    {kCmdBeep, cmd_Beep},
+    {kCmdWait, cmd_Wait},
+    {kCmdKill, cmd_Kill},
+    {kCmdGetDrive, cmd_GetDrive},
+    {kCmdSetDrive, cmd_SetDrive},
+    {kCmdFindFirst, cmd_FindFirst},
+    {kCmdFindNext, cmd_FindNext},
+    {kCmdSleep, cmd_Sleep},
+    {kCmdKillDir, cmd_KillDir},
+    {kCmdTimer, cmd_Timer},
+    {kCmdFileExist, cmd_FileExist},
+    {kCmdOpenIn, cmd_OpenIn},
+    {kCmdOpenOut, cmd_OpenOut},
+    {kCmdGetFileName, cmd_GetFileName},
+    {kCmdOutPortByte, cmd_OutPortByte},
+    {kCmdOutPortWord, cmd_OutPortWord},
+    {kCmdOutPortLong, cmd_OutPortLong},
+    {kCmdInPortByte, cmd_InPortByte},
+    {kCmdInPortWord, cmd_InPortWord},
+    {kCmdInPortLong, cmd_InPortLong},
+    {kCmdGetDriveInfo, cmd_GetDriveInfo},
     {-1, nullptr},
 };

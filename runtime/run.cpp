@@ -9,6 +9,8 @@
 #include "runtime/core/alloc.h"
 #include "runtime/core/banks.h"
 #include "runtime/core/break_state.h"
+#include "runtime/core/dos_files.h"
+#include "runtime/core/dos_services.h"
 #include "runtime/core/files.h"
 #include "runtime/core/lists.h"
 #include "runtime/core/serial.h"
@@ -72,6 +74,14 @@ int break_start(const RunLimits&) {
     return kOk;
 }
 
+// DOS services: no FindFirst called yet, the register block cleared and
+// the drive table to be probed again.
+int dos_start(const RunLimits&) {
+    find_run_start();
+    dos_services_run_start();
+    return kOk;
+}
+
 int files_start(const RunLimits&) { return files_run_start(); }
 
 int banks_start(const RunLimits& limits) { return banks_run_start(limits.banks); }
@@ -117,6 +127,7 @@ constexpr RunModule kRunModules[] = {
     {"linked lists", lists_start, lists_run_end},
     {"display", display_run_start, display_run_end},
     {"Ctrl+Break", break_start, nullptr},
+    {"DOS services", dos_start, nullptr},
     {"file channels", files_start, files_run_end},
     {"memory banks", banks_start, banks_run_end},
     {"sound", sound_start, kill_soundb},

@@ -199,14 +199,6 @@ bool font_fits(const uint8_t* b, int64_t length) {
     return 7 + glyphs * (height + proportional) <= length;
 }
 
-// The file channel numbered `channel` with an open file, made current: 0,
-// 12 when no channel has that number, 13 when it is not open.
-int open_channel(int32_t channel) {
-    if (!file_file(channel)) return kOutOfRange;
-    if (!cur_channel->file) return kFileNotOpen;
-    return kOk;
-}
-
 }  // namespace
 
 int bank_erase(int32_t n) {
@@ -424,13 +416,13 @@ int mem_loke(uint32_t address, int32_t value) {
 // ---- Byte helpers -----------------------------------------------------------
 
 int channel_read_hilo_word(int32_t channel, int32_t* value) {
-    if (int s = open_channel(channel)) return s;
+    if (int s = find_open_channel(channel)) return s;
     *value = read_hilo_word(cur_channel->file);
     return kOk;
 }
 
 int channel_write_hilo_word(int32_t channel, int32_t value) {
-    if (int s = open_channel(channel)) return s;
+    if (int s = find_open_channel(channel)) return s;
     uint16_t v = static_cast<uint16_t>(static_cast<uint32_t>(value));
     return write_hilo_word(cur_channel->file, v) ? kOk : kFileIoError;
 }

@@ -1,5 +1,7 @@
-// DOS services shared by the command bodies and the compiled runtime. They
-// reach DOS, the BIOS and the machine only through the PC stand-in.
+// DOS and machine services shared by the command adapters and the compiled
+// runtime: files opened by DOS name, the drives, free space and memory,
+// programs run through the command processor, and the register block with
+// the real-mode interrupt call.
 #include "runtime/core/dos_services.h"
 
 #include <sys/stat.h>
@@ -9,7 +11,9 @@
 #include <cstring>
 
 #include "platform/dos_file.h"
+#include "platform/dos_services.h"
 #include "platform/dpmi.h"
+#include "runtime/core/status.h"
 
 // Open a DOS file, refusing directories.
 FILE* open_dos_file(const char* name, const char* mode) {
@@ -32,13 +36,44 @@ int fileexist(const char* name) {
     return 1;
 }
 
-// The part of a path after its last separator.
-const char* dos_file_name_part(const char* path) {
-    const char* part = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == ':' || *p == '\\' || *p == '/') part = p + 1;
-    return part;
+namespace {
+
+// A byte count as a program's integer, clamped to the 32-bit range.
+int32_t clamp_to_int32(uint64_t v) { return v > uint64_t(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(v); }
+
+// The drive number (1 = A) named by a text's first letter, either case; 0
+// when it does not start with a letter A to Z.
+int drive_named_by(const char* drive) {
+    unsigned char c = static_cast<unsigned char>(drive[0]);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 1 : 0;
 }
+
+}  // namespace
+
+char current_drive_letter() { return static_cast<char>('A' + dos_getdrive() - 1); }
+
+int32_t set_current_drive(const char* drive) {
+    int n = drive_named_by(drive);
+    return n ? dos_setdrive(n) : dos_drive_count();
+}
+
+int32_t current_drive_free_bytes() {
+    DosDiskFree d{};
+    if (!dos_getdfree(0, &d) || d.sectors_per_cluster == 65535) return -1;
+    return clamp_to_int32(uint64_t(d.available_clusters) * d.bytes_per_sector * d.sectors_per_cluster);
+}
+
+int32_t free_memory_bytes() {
+    DpmiFreeMemInfo info{};
+    dpmi_get_free_memory_information(&info);
+    uint64_t bytes = info.total_number_of_free_pages != 0xFFFFFFFFu
+                         ? uint64_t(info.total_number_of_free_pages) * 4096u
+                         : uint64_t(info.largest_available_free_block_in_bytes);
+    return clamp_to_int32(bytes);
+}
+
+int32_t exec_command_line(const char* command) { return dos_system(command); }
 
 DpmiRegs regs_block{};
 
@@ -102,24 +137,24 @@ uint32_t register_mask(const RegisterPlace& p) {
 
 // Store a value in numbered register n.
 int set_reg(int32_t n, int32_t value) {
-    if (n < 0 || n >= kRegisterCount) return 12;
+    if (n < 0 || n >= kRegisterCount) return kOutOfRange;
     const RegisterPlace& p = kRegisterPlaces[n];
     uint32_t mask = register_mask(p);
     uint32_t v = (static_cast<uint32_t>(value) << p.shift) & mask;
     store_field(p, (load_field(p) & ~mask) | v);
-    return 0;
+    return kOk;
 }
 
 // Read numbered register n.
 int read_reg(int32_t n, int32_t* value) {
-    if (n < 0 || n >= kRegisterCount) return 12;
+    if (n < 0 || n >= kRegisterCount) return kOutOfRange;
     const RegisterPlace& p = kRegisterPlaces[n];
     *value = static_cast<int32_t>((load_field(p) & register_mask(p)) >> p.shift);
-    return 0;
+    return kOk;
 }
 
 // Real-mode interrupt with the register block.
-void int86_block(int32_t vector) { dpmi_simulate_real_mode_interrupt(vector & 0xFF, &regs_block); }
+int int86_block(int32_t vector) { return dpmi_simulate_real_mode_interrupt(vector & 0xFF, &regs_block); }
 
 uint8_t drive_types[kDriveTableSize];
 bool drive_types_built = false;
@@ -160,4 +195,17 @@ void get_drive_types() {
         }
     }
     drive_types_built = true;
+}
+
+int drive_type_of(const char* drive, int32_t* type) {
+    int n = drive_named_by(drive);
+    if (!n) return kOutOfRange;
+    if (!drive_types_built) get_drive_types();
+    *type = drive_types[n];
+    return kOk;
+}
+
+void dos_services_run_start() {
+    regs_block = DpmiRegs{};
+    drive_types_built = false;
 }

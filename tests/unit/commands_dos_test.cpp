@@ -1,7 +1,7 @@
 // The DOS commands over the PC stand-in: find-first/next with the attribute
 // rules, directories, renaming, deleting and attributes in a scratch tree,
 // drives and free space, date and time on the virtual clock, the timed waits
-// and the speaker, and program execution.
+// and the speaker, program execution, and the DOS state a run starts from.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include "platform/extender.h"
 #include "platform/pit.h"
 #include "platform/vpc.h"
+#include "runtime/run.h"
 
 using cmdtest::call;
 using cmdtest::ret_text;
@@ -272,6 +273,29 @@ TEST_F(DosTest, BeepSoundsTheSpeakerForItsDuration) {
     EXPECT_FALSE(off.on);
     EXPECT_GE((off.time_ns - on.time_ns) / kNsPerMs, 25u);
     EXPECT_GE(vclock_ms() - t0, 25u);
+}
+
+// Whatever the run before left, a run starts with no FindFirst called, every
+// register 0 and the drive table probed again at its first use.
+TEST_F(DosTest, ARunStartsWithNoSearchNoRegistersAndNoDriveTable) {
+    write("one.txt");
+    ASSERT_EQ(call(kCmdFindFirst, {"*.*", 0}), 0);
+    ASSERT_EQ(ret_text(), "ONE.TXT");
+    ASSERT_EQ(call(kCmdSetReg, {16, -1}), 0);
+    ASSERT_EQ(call(kCmdSetReg, {27, 0x1234}), 0);
+    ASSERT_EQ(call(kCmdGetDriveInfo, {"C"}), 0);
+    ASSERT_TRUE(drive_types_built);
+    const RunLimits limits = {24, 64, 24, 64, 100, 20};
+    ASSERT_EQ(runtime_run_start(&limits, true), 0);
+    EXPECT_EQ(call(kCmdFindNext, {}), 24);
+    for (int32_t n : {0, 8, 16, 27}) {
+        ASSERT_EQ(call(kCmdReadReg, {n}), 0);
+        EXPECT_EQ(ret_int, 0) << "register " << n;
+    }
+    EXPECT_FALSE(drive_types_built);
+    EXPECT_EQ(call(kCmdGetDriveInfo, {"C"}), 0);
+    EXPECT_EQ(ret_int, 2);
+    runtime_run_end();
 }
 
 TEST_F(DosTest, ExecGivesTheCommandsExitStatus) {
