@@ -12,6 +12,7 @@
 #include "runtime/core/alloc.h"
 #include "runtime/core/break_state.h"
 #include "runtime/core/tables.h"
+#include "runtime/core/wait_loop.h"
 #include "runtime/run.h"
 #include "runtime/td/latch.h"
 
@@ -92,6 +93,9 @@ void prog_ini(void) {
     // A table that cannot be made stays absent; the program still runs
     // and reports the shortage when it ends.
     if (runtime_run_start(&limits, false) != kOk) out_of_mem = 1;
+    // Translated programs update the screen at the end of each command and
+    // have no deferred update or palette cycling, so their waits only wait.
+    wait_tick_hook = nullptr;
 }
 
 void defaults(void) {
