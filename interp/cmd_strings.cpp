@@ -1,25 +1,29 @@
-// Strings, numbers and program arguments: the dispatcher bodies of the string
-// functions, the integer and real mathematics, the bit helpers, Sort and
-// DimTop over the program's arrays, and the program's own command line.
-// Every body reads the argument slots, leaves its result in `ret_int` or
-// `ret_str`, and returns 0 or a run-time message number.
+// Strings, numbers and program arguments: the adapters of the string
+// functions, the integer and real functions and the program's own command
+// line over the runtime's string and number functions, and the commands
+// bound to the engine: Varptr, DimTop and Sort over the program's variables
+// and arrays, and the fixed-point scale of the reals (SetPercission and the
+// conversion around the real functions). Each adapter reads the argument
+// slots, calls the runtime and leaves its result in `ret_int` or `ret_str`.
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "runtime/core/alloc.h"
-#include "ctables.h"
-#include "dispatch.h"
-#include "driver.h"
-#include "engine.h"
-#include "pcode.h"
+#include "interp/ctables.h"
+#include "interp/dispatch.h"
+#include "interp/driver.h"
+#include "interp/engine.h"
+#include "interp/pcode.h"
 #include "platform/arena.h"
+#include "runtime/core/alloc.h"
+#include "runtime/core/numbers.h"
+#include "runtime/core/program_args.h"
 #include "runtime/core/status.h"
-#include "runtime/core/strings_util.h"
+#include "runtime/core/strings.h"
 
 namespace {
+
+// QELrt's command line starts with the interpreter and the source file.
+constexpr int kInterpreterArgs = 2;
 
 // Make `ret_str` a counted copy of the `len` bytes at `bytes`; 0 or 3.
 int ret_bytes(const char* bytes, size_t len) {
@@ -31,193 +35,131 @@ int ret_bytes(const char* bytes, size_t len) {
     ret_str = s;
     return 0;
 }
+int ret_view(TextView v) { return ret_bytes(v.bytes, v.length); }
 
-// The length of string slot k (an empty slot is 0).
-size_t arg_len(int k) { return std::strlen(arg_text(k)); }
+// The string of slot k, which the slot no longer owns (none for an empty
+// slot). `ret_str` is none when a body starts, so it can take it over.
+char* take_arg_str(int k) {
+    char* s = arg_str[k];
+    arg_str[k] = nullptr;
+    return s;
+}
 
 // A real function on a fixed-point argument: the argument as a float, the
-// library's double-precision function, the result scaled back, rounded to
-// single precision and truncated.
-int32_t fixed_apply(int32_t arg, double (*fn)(double)) {
-    float x = static_cast<float>(arg) / static_cast<float>(fixed_scale);
-    double r = fn(static_cast<double>(x));
-    return float_to_int32(static_cast<float>(r * static_cast<double>(fixed_scale)));
-}
-
-// Randomize seed: seeds the standard library's generator.
-int s_randomize(int32_t) {
-    std::srand(static_cast<unsigned>(arg_int[0]));
+// function's double-precision result scaled back, rounded to single
+// precision and truncated.
+int fixed_apply(RealFunction fn) {
+    float x = static_cast<float>(arg_int[0]) / static_cast<float>(fixed_scale);
+    double r = real_function_wide(fn, x);
+    ret_int = float_to_int32(static_cast<float>(r * static_cast<double>(fixed_scale)));
     return 0;
 }
 
-// Getc(text, position): the byte at the 1-based position (0 counts as 1).
-int s_getc(int32_t) {
-    const char* t = arg_text(0);
-    int32_t pos = arg_int[1];
-    if (pos < 0) return 0;
-    size_t i = pos == 0 ? 0 : static_cast<size_t>(pos) - 1;
-    if (i >= std::strlen(t)) return 0;
-    ret_int = static_cast<unsigned char>(t[i]);
+int cmd_Randomize(int32_t) {
+    num_randomize(arg_int[0]);
     return 0;
 }
-
-// Chr$(code): the one-character string of the code's low byte.
-int s_chr(int32_t) {
-    char c = static_cast<char>(arg_int[0] & 0xFF);
-    return ret_bytes(&c, c ? 1 : 0);
-}
-
-// Len(text): the length in bytes.
-int s_len(int32_t) {
-    ret_int = static_cast<int32_t>(arg_len(0));
+int cmd_Getc(int32_t) {
+    ret_int = str_getc(arg_text(0), arg_int[1]);
     return 0;
 }
-
-// Hex$, Oct$ and Str$ of a 32-bit value: lower-case hexadecimal, octal, decimal.
-int s_hex_oct_str(int32_t number) {
-    char buf[16];
-    uint32_t u = static_cast<uint32_t>(arg_int[0]);
-    int n;
-    if (number == kCmdHex)
-        n = std::snprintf(buf, sizeof buf, "%x", u);
-    else if (number == kCmdOct)
-        n = std::snprintf(buf, sizeof buf, "%o", u);
-    else
-        n = std::snprintf(buf, sizeof buf, "%d", arg_int[0]);
-    return ret_bytes(buf, static_cast<size_t>(n));
+int cmd_Chr(int32_t) {
+    char buf[kNumberTextSize];
+    return ret_bytes(buf, str_chr(arg_int[0], buf));
 }
-
-// Val(text): the leading decimal number, or the code of the first other byte.
-int s_val(int32_t) {
-    ret_int = qel_val(arg_text(0));
+int cmd_Len(int32_t) {
+    ret_int = str_len(arg_text(0));
     return 0;
 }
-
-// Abs(value); the most negative value stays as it is.
-int s_abs(int32_t) {
-    int32_t v = arg_int[0];
-    ret_int = (v < 0 && v != INT32_MIN) ? -v : v;
+int cmd_Hex(int32_t) {
+    char buf[kNumberTextSize];
+    return ret_bytes(buf, str_hex(arg_int[0], buf));
+}
+int cmd_Oct(int32_t) {
+    char buf[kNumberTextSize];
+    return ret_bytes(buf, str_oct(arg_int[0], buf));
+}
+int cmd_Str(int32_t) {
+    char buf[kNumberTextSize];
+    return ret_bytes(buf, str_decimal(arg_int[0], buf));
+}
+int cmd_Val(int32_t) {
+    ret_int = str_val(arg_text(0));
     return 0;
 }
-
-// Sgn(value): 1, 0 or -1.
-int s_sgn(int32_t) {
-    ret_int = (arg_int[0] > 0) - (arg_int[0] < 0);
+int cmd_Abs(int32_t) {
+    ret_int = num_abs(arg_int[0]);
     return 0;
 }
-
-// Asc(text): the first byte, 0 to 255; 0 for the empty text.
-int s_asc(int32_t) {
-    ret_int = static_cast<unsigned char>(arg_text(0)[0]);
+int cmd_Sgn(int32_t) {
+    ret_int = num_sgn(arg_int[0]);
     return 0;
 }
-
-// Rnd(n): the next random number modulo n (signed remainder); 0 for n = 0.
-int s_rnd(int32_t) {
-    int32_t n = arg_int[0];
-    if (n == 0) return 0;
-    int32_t r = static_cast<int32_t>(std::rand() & 0x7FFFFFFF);
-    ret_int = r % n;  // r is never negative, so no division overflows
+int cmd_Asc(int32_t) {
+    ret_int = str_asc(arg_text(0));
     return 0;
 }
-
-// String$(count, text): the text repeated count times; the size is computed
-// in 64 bits, so a huge count is "Out of Memory", never a short block.
-int s_string(int32_t) {
-    int32_t count = arg_int[0];
-    const char* t = arg_text(1);
-    uint64_t len = std::strlen(t);
-    if (len == 0 || count <= 0) return 0;
-    uint64_t total = len * static_cast<uint64_t>(count);
+int cmd_Rnd(int32_t) {
+    ret_int = num_rnd(arg_int[0]);
+    return 0;
+}
+// String$: the whole repetition on the heap; no result when it is empty,
+// and a size beyond 32 bits is "Out of Memory", never a short block.
+int cmd_String(int32_t) {
+    uint64_t total = str_repeat(arg_int[0], arg_text(1), nullptr, 0);
+    if (total == 0) return 0;
     if (total >= UINT32_MAX) return kOutOfMemory;
     char* s = static_cast<char*>(qmalloc(static_cast<size_t>(total) + 1));
     if (!s) return kOutOfMemory;
-    for (int32_t i = 0; i < count; ++i) std::memcpy(s + static_cast<size_t>(i) * len, t, len);
+    str_repeat(arg_int[0], arg_text(1), s, static_cast<size_t>(total));
     s[total] = 0;
     ret_str = s;
     return 0;
 }
-
-// ToLower$ and ToUpper$: convert the argument's own string in place and hand
-// it over as the result; only the letters A to Z and a to z change.
-int s_case(int32_t number) {
-    char* s = arg_str[0];
-    arg_str[0] = nullptr;
-    ret_str = s;
-    if (!s) return 0;
-    for (char* p = s; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (number == kCmdToLower && c >= 'A' && c <= 'Z') *p = static_cast<char>(c + 32);
-        if (number == kCmdToUpper && c >= 'a' && c <= 'z') *p = static_cast<char>(c - 32);
-    }
+// ToLower$ and ToUpper$ convert the argument's own string in place and hand
+// it over as the result: the slot no longer holds it.
+int cmd_ToLower(int32_t) {
+    ret_str = take_arg_str(0);
+    str_to_lower(ret_str);
     return 0;
 }
-
-// Instr(start, text, sought): the 1-based position of sought, or 0.
-int s_instr(int32_t) {
-    ret_int = qel_instr(arg_int[0], arg_text(1), arg_text(2));
+int cmd_ToUpper(int32_t) {
+    ret_str = take_arg_str(0);
+    str_to_upper(ret_str);
     return 0;
 }
-
-// Right$(text, count): the last count characters.
-int s_right(int32_t) {
-    const char* t = arg_text(0);
-    size_t len = std::strlen(t);
-    int32_t count = arg_int[1];
-    if (count <= 0) return ret_bytes("", 0);
-    size_t n = std::min(len, static_cast<size_t>(count));
-    return ret_bytes(t + len - n, n);
+int cmd_Instr(int32_t) {
+    ret_int = str_instr(arg_int[0], arg_text(1), arg_text(2));
+    return 0;
 }
-
-// Left$(text, count): the first count characters (a negative count is 0).
-int s_left(int32_t) {
-    const char* t = arg_text(0);
-    int32_t count = std::max<int32_t>(arg_int[1], 0);
-    size_t n = std::min(std::strlen(t), static_cast<size_t>(count));
-    return ret_bytes(t, n);
-}
-
-// Mid$(text, start, count): count characters from the 1-based start.
-int s_mid(int32_t) {
-    const char* t = arg_text(0);
-    size_t len = std::strlen(t);
-    size_t start = arg_int[1] < 1 ? 0 : static_cast<size_t>(arg_int[1]) - 1;
-    size_t count = arg_int[2] < 0 ? 0 : static_cast<size_t>(arg_int[2]);
-    if (start >= len) return ret_bytes("", 0);
-    return ret_bytes(t + start, std::min(count, len - start));
-}
+int cmd_Right(int32_t) { return ret_view(str_right(arg_text(0), arg_int[1])); }
+int cmd_Left(int32_t) { return ret_view(str_left(arg_text(0), arg_int[1])); }
+int cmd_Mid(int32_t) { return ret_view(str_mid(arg_text(0), arg_int[1], arg_int[2])); }
 
 // Varptr(name$): the address of the string variable's text block, which the
 // engine recorded when the compiled code named the variable (0 when the
 // variable holds no text).
-int s_varptr(int32_t) {
+int cmd_Varptr(int32_t) {
     ret_int = static_cast<int32_t>(arena_addr(strvar_block));
     return 0;
 }
 
-// Bin$(value): the binary digits, 8, 16 or 32 of them.
-int s_bin(int32_t) {
-    char buf[33];
-    int n = qel_bin_digits(arg_int[0], buf);
-    return ret_bytes(buf, static_cast<size_t>(n));
+int cmd_Bin(int32_t) {
+    char buf[kNumberTextSize];
+    return ret_bytes(buf, str_bin(arg_int[0], buf));
 }
-
-// GetMaxArg: the program's arguments after the interpreter and the source.
-int s_getmaxarg(int32_t) {
-    ret_int = g_argc > 2 ? g_argc - 2 : 0;
+int cmd_GetMaxArg(int32_t) {
+    ret_int = program_arg_count(g_argc, kInterpreterArgs);
     return 0;
 }
-
-// GetArg$(n): program argument n, counted from 0; empty beyond the last.
-int s_getarg(int32_t) {
-    int64_t i = static_cast<int64_t>(arg_int[0]) + 2;
-    if (i < 0 || i >= g_argc || !g_argv || !g_argv[i]) return ret_bytes("", 0);
-    return ret_bytes(g_argv[i], std::strlen(g_argv[i]));
+int cmd_GetArg(int32_t) {
+    const char* a = program_arg(g_argc, g_argv, kInterpreterArgs, arg_int[0]);
+    return ret_bytes(a, std::strlen(a));
 }
 
 // DimTop(array, dimension): the highest index of that dimension. The
 // compiler passes the dimension in slot 0 and the array's id in slot 1.
-int s_dimtop(int32_t) {
+int cmd_DimTop(int32_t) {
     Array* a = find_array_by_id(arg_int[1]);
     if (!a || a->count == 0) return kNotDimensioned;
     int32_t d = arg_int[0];
@@ -226,40 +168,25 @@ int s_dimtop(int32_t) {
     return 0;
 }
 
-// Max(a, b): the greater.
-int s_max(int32_t) {
-    ret_int = std::max(arg_int[0], arg_int[1]);
+int cmd_Max(int32_t) {
+    ret_int = num_max(arg_int[0], arg_int[1]);
     return 0;
 }
-// Min(a, b): the smaller.
-int s_min(int32_t) {
-    ret_int = std::min(arg_int[0], arg_int[1]);
+int cmd_Min(int32_t) {
+    ret_int = num_min(arg_int[0], arg_int[1]);
     return 0;
 }
+int cmd_Sqrt(int32_t) { return fixed_apply(RealFunction::sqrt); }
+int cmd_Cos(int32_t) { return fixed_apply(RealFunction::cos); }
+int cmd_Tan(int32_t) { return fixed_apply(RealFunction::tan); }
+int cmd_Sin(int32_t) { return fixed_apply(RealFunction::sin); }
+int cmd_Log(int32_t) { return fixed_apply(RealFunction::log); }
 
-// Sqrt#(real): the square root.
-int s_sqrt(int32_t) {
-    ret_int = fixed_apply(arg_int[0], [](double x) { return std::sqrt(x); });
-    return 0;
-}
-// Cos#(radians): the cosine.
-int s_cos(int32_t) {
-    ret_int = fixed_apply(arg_int[0], [](double x) { return std::cos(x); });
-    return 0;
-}
-// Tan#(radians): the tangent.
-int s_tan(int32_t) {
-    ret_int = fixed_apply(arg_int[0], [](double x) { return std::tan(x); });
-    return 0;
-}
-// Sin#(radians): the sine.
-int s_sin(int32_t) {
-    ret_int = fixed_apply(arg_int[0], [](double x) { return std::sin(x); });
-    return 0;
-}
-// Log#(real): the natural logarithm.
-int s_log(int32_t) {
-    ret_int = fixed_apply(arg_int[0], [](double x) { return std::log(x); });
+// SetPercission decimals: 1 to 8 decimals for the reals computed from now on.
+int cmd_SetPercission(int32_t) {
+    if (int s = real_decimals_check(arg_int[0])) return s;
+    fixed_decimals = arg_int[0];
+    set_fixed_scale();
     return 0;
 }
 
@@ -268,7 +195,7 @@ int s_log(int32_t) {
 // stable and the comparisons are a strict weak order, so a stable merge sort
 // yields exactly the same array in O(n log n). The compiler passes the
 // array's id in slot 0.
-int s_sort(int32_t) {
+int cmd_Sort(int32_t) {
     Array* a = find_array_by_id(arg_int[0]);
     if (!a || a->count == 0) return kNotDimensioned;
     if (a->dims > 1) return kSingleDimensionOnly;
@@ -283,58 +210,44 @@ int s_sort(int32_t) {
     return 0;
 }
 
-// GetBit(value, bit): bit 0 has weight 1; the bit must be 0 to 31.
-int s_getbit(int32_t) {
-    int32_t bit = arg_int[1];
-    if (bit < 0 || bit > 31) return kOutOfRange;
-    ret_int = static_cast<int32_t>((static_cast<uint32_t>(arg_int[0]) >> bit) & 1u);
-    return 0;
-}
-
-// SetPercission decimals: 1 to 8 decimals for the reals computed from now on.
-int s_setpercission(int32_t) {
-    if (arg_int[0] < 1 || arg_int[0] > 8) return kOutOfRange;
-    fixed_decimals = arg_int[0];
-    set_fixed_scale();
-    return 0;
-}
+int cmd_GetBit(int32_t) { return num_get_bit(arg_int[0], arg_int[1], &ret_int); }
 
 }  // namespace
 
 const SysprocBinding cmd_strings_bindings[] = {
-    {kCmdRandomize, s_randomize},
-    {kCmdGetc, s_getc},
-    {kCmdChr, s_chr},
-    {kCmdLen, s_len},
-    {kCmdHex, s_hex_oct_str},
-    {kCmdOct, s_hex_oct_str},
-    {kCmdStr, s_hex_oct_str},
-    {kCmdVal, s_val},
-    {kCmdAbs, s_abs},
-    {kCmdSgn, s_sgn},
-    {kCmdAsc, s_asc},
-    {kCmdRnd, s_rnd},
-    {kCmdString, s_string},
-    {kCmdToLower, s_case},
-    {kCmdToUpper, s_case},
-    {kCmdInstr, s_instr},
-    {kCmdRight, s_right},
-    {kCmdLeft, s_left},
-    {kCmdMid, s_mid},
-    {kCmdVarptr, s_varptr},
-    {kCmdBin, s_bin},
-    {kCmdGetMaxArg, s_getmaxarg},
-    {kCmdGetArg, s_getarg},
-    {kCmdDimTop, s_dimtop},
-    {kCmdMax, s_max},
-    {kCmdMin, s_min},
-    {kCmdSqrt, s_sqrt},
-    {kCmdCos, s_cos},
-    {kCmdTan, s_tan},
-    {kCmdSin, s_sin},
-    {kCmdLog, s_log},
-    {kCmdSetPercission, s_setpercission},
-    {kCmdSort, s_sort},
-    {kCmdGetBit, s_getbit},
+    {kCmdRandomize, cmd_Randomize},
+    {kCmdGetc, cmd_Getc},
+    {kCmdChr, cmd_Chr},
+    {kCmdLen, cmd_Len},
+    {kCmdHex, cmd_Hex},
+    {kCmdOct, cmd_Oct},
+    {kCmdStr, cmd_Str},
+    {kCmdVal, cmd_Val},
+    {kCmdAbs, cmd_Abs},
+    {kCmdSgn, cmd_Sgn},
+    {kCmdAsc, cmd_Asc},
+    {kCmdRnd, cmd_Rnd},
+    {kCmdString, cmd_String},
+    {kCmdToLower, cmd_ToLower},
+    {kCmdToUpper, cmd_ToUpper},
+    {kCmdInstr, cmd_Instr},
+    {kCmdRight, cmd_Right},
+    {kCmdLeft, cmd_Left},
+    {kCmdMid, cmd_Mid},
+    {kCmdVarptr, cmd_Varptr},
+    {kCmdBin, cmd_Bin},
+    {kCmdGetMaxArg, cmd_GetMaxArg},
+    {kCmdGetArg, cmd_GetArg},
+    {kCmdDimTop, cmd_DimTop},
+    {kCmdMax, cmd_Max},
+    {kCmdMin, cmd_Min},
+    {kCmdSqrt, cmd_Sqrt},
+    {kCmdCos, cmd_Cos},
+    {kCmdTan, cmd_Tan},
+    {kCmdSin, cmd_Sin},
+    {kCmdLog, cmd_Log},
+    {kCmdSetPercission, cmd_SetPercission},
+    {kCmdSort, cmd_Sort},
+    {kCmdGetBit, cmd_GetBit},
     {-1, nullptr},
 };

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Run a program headless and compare its standard output and exit status
-with what is expected: run_expect.py PROGRAM EXPECTED_FILE STATUS."""
+with what is expected: run_expect.py PROGRAM EXPECTED_FILE STATUS [ARGUMENT...],
+the arguments going to the program."""
 import os
 import subprocess
 import sys
 
-prog, expected_file, status = sys.argv[1], sys.argv[2], int(sys.argv[3])
+prog, expected_file, status, args = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4:]
 env = dict(os.environ, QEL_HEADLESS="1")
-r = subprocess.run([prog], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=60)
+r = subprocess.run([prog] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=60)
 want = open(expected_file, "rb").read()
 ok = True
 if r.stdout != want:

@@ -10,7 +10,7 @@
 #include "commands_call.h"
 #include "runtime/core/commands.h"
 #include "interp/ctables.h"
-#include "runtime/core/strings_util.h"
+#include "runtime/core/strings.h"
 
 using cmdtest::call;
 

@@ -10,7 +10,8 @@
 #include "runtime/core/commands.h"
 #include "interp/driver.h"
 #include "interp/pcode.h"
-#include "runtime/core/strings_util.h"
+#include "runtime/core/numbers.h"
+#include "runtime/core/strings.h"
 
 using cmdtest::call;
 using cmdtest::CommandTest;
