@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "commands_call.h"
-#include "runtime/core/commands.h"
 #include "interp/ctables.h"
+#include "runtime/core/commands.h"
 #include "runtime/core/strings.h"
+#include "tests/unit/commands_call.h"
 
 using cmdtest::call;
 

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "commands_call.h"
-#include "runtime/core/commands.h"
-#include "runtime/core/dos_services.h"
-#include "runtime/core/wait_loop.h"
 #include "interp/engine.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/extender.h"
 #include "platform/pit.h"
 #include "platform/vpc.h"
+#include "runtime/core/commands.h"
+#include "runtime/core/dos_services.h"
+#include "runtime/core/wait_loop.h"
 #include "runtime/run.h"
+#include "tests/unit/commands_call.h"
 
 using cmdtest::call;
 using cmdtest::ret_text;

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "commands_call.h"
 #include "runtime/core/commands.h"
 #include "runtime/core/dos_services.h"
 #include "runtime/core/files.h"
+#include "tests/unit/commands_call.h"
 
 using cmdtest::call;
 using cmdtest::ret_text;

@@ -6,13 +6,13 @@
 #include <climits>
 #include <vector>
 
-#include "commands_call.h"
-#include "runtime/core/commands.h"
-#include "runtime/core/dos_services.h"
 #include "platform/arena.h"
 #include "platform/dpmi.h"
 #include "platform/port_bus.h"
 #include "platform/vpc.h"
+#include "runtime/core/commands.h"
+#include "runtime/core/dos_services.h"
+#include "tests/unit/commands_call.h"
 
 using cmdtest::call;
 

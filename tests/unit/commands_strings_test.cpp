@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "commands_call.h"
-#include "runtime/core/commands.h"
 #include "interp/driver.h"
 #include "interp/pcode.h"
+#include "runtime/core/commands.h"
 #include "runtime/core/numbers.h"
 #include "runtime/core/strings.h"
+#include "tests/unit/commands_call.h"
 
 using cmdtest::call;
 using cmdtest::CommandTest;
