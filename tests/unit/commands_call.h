@@ -11,6 +11,7 @@
 
 #include "interp/dispatch.h"
 #include "runtime/core/alloc.h"
+#include "runtime/run.h"
 
 namespace cmdtest {
 
@@ -54,18 +55,23 @@ inline int call(int32_t number, std::initializer_list<Arg> args) {
 // The string result of the last command ("" when there is none).
 inline std::string ret_text() { return ret_str ? std::string(ret_str) : std::string(); }
 
-// Frees the last string result and checks the allocation counter balances.
+// Each test is one run of the runtime with the default limits, started and
+// ended as every run is; the last string result is freed and the
+// allocation counter must balance.
 struct CommandTest : testing::Test {
     int32_t counter_at_start = 0;
     void SetUp() override {
         qel_alloc_fail_after(0);
         counter_at_start = malfreecntr;
+        const RunLimits limits = default_run_limits();
+        ASSERT_EQ(runtime_run_start(&limits, true), 0);
     }
     void TearDown() override {
         qel_alloc_fail_after(0);
         clear_arg_slots();
         qfree(ret_str);
         ret_str = nullptr;
+        runtime_run_end();
         EXPECT_EQ(malfreecntr, counter_at_start) << "a counted allocation was not released";
     }
 };

@@ -44,8 +44,6 @@ struct DosTest : cmdtest::CommandTest {
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         fs::current_path(dir);
-        breakon = 1;
-        hadctrlbreak = 0;
         CommandTest::SetUp();
     }
     void TearDown() override {
@@ -285,7 +283,9 @@ TEST_F(DosTest, ARunStartsWithNoSearchNoRegistersAndNoDriveTable) {
     ASSERT_EQ(call(kCmdSetReg, {27, 0x1234}), 0);
     ASSERT_EQ(call(kCmdGetDriveInfo, {"C"}), 0);
     ASSERT_TRUE(drive_types_built);
-    const RunLimits limits = {24, 64, 24, 64, 100, 20};
+    // The next run starts afresh.
+    runtime_run_end();
+    const RunLimits limits = default_run_limits();
     ASSERT_EQ(runtime_run_start(&limits, true), 0);
     EXPECT_EQ(call(kCmdFindNext, {}), 24);
     for (int32_t n : {0, 8, 16, 27}) {
@@ -295,7 +295,6 @@ TEST_F(DosTest, ARunStartsWithNoSearchNoRegistersAndNoDriveTable) {
     EXPECT_FALSE(drive_types_built);
     EXPECT_EQ(call(kCmdGetDriveInfo, {"C"}), 0);
     EXPECT_EQ(ret_int, 2);
-    runtime_run_end();
 }
 
 TEST_F(DosTest, ExecGivesTheCommandsExitStatus) {

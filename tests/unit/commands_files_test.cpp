@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch directory as the current directory, and the 20 channels built.
+// A scratch directory as the current directory for a run.
 struct FilesTest : cmdtest::CommandTest {
     fs::path old_dir, dir;
     void SetUp() override {
@@ -32,10 +32,8 @@ struct FilesTest : cmdtest::CommandTest {
         dir = tmpl;
         fs::current_path(dir);
         CommandTest::SetUp();
-        ASSERT_EQ(built_file_tree(), 0);
     }
     void TearDown() override {
-        free_close_files();
         CommandTest::TearDown();
         fs::current_path(old_dir);
         std::error_code ec;

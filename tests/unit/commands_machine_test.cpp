@@ -21,7 +21,6 @@ namespace {
 struct MachineTest : cmdtest::CommandTest {
     void SetUp() override {
         vpc_reset(vpc_test_config());
-        regs_block = DpmiRegs{};
         CommandTest::SetUp();
     }
     void TearDown() override {
@@ -29,7 +28,6 @@ struct MachineTest : cmdtest::CommandTest {
         realmode_set_service(0x60, nullptr);
         arena_set_limit(0);
         vpc_reset(vpc_test_config());  // the machine's own drive probes back
-        drive_types_built = false;
     }
     int32_t reg(int32_t n) {
         EXPECT_EQ(call(kCmdReadReg, {n}), 0);
