@@ -11,15 +11,7 @@
 #include <unistd.h>
 
 #include "compiled/qel_lib.h"
-
-int total_sam = 64;
-int total_mod = 24;
-int total_sprites = 64;
-int max_mem_bank = 24;
-int total_anim = 20;
-int total_object = 100;
-long data_length = 0;
-unsigned char data[] = {0};
+#include "default_settings.h"
 
 /* Run an entry point and print the error number it left behind (0 for none). */
 #define CHECK(label, call)                                \

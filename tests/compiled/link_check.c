@@ -5,15 +5,7 @@
 #include <stdio.h>
 
 #include "compiled/qel_lib.h"
-
-int total_sam = 64;
-int total_mod = 24;
-int total_sprites = 64;
-int max_mem_bank = 24;
-int total_anim = 20;
-int total_object = 100;
-long data_length = 0;
-unsigned char data[] = {0};
+#include "default_settings.h"
 
 typedef void (*qel_entry)(void);
 extern const qel_entry qel_entry_points[];

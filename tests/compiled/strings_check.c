@@ -6,15 +6,7 @@
 #include <string.h>
 
 #include "compiled/qel_lib.h"
-
-int total_sam = 64;
-int total_mod = 24;
-int total_sprites = 64;
-int max_mem_bank = 24;
-int total_anim = 20;
-int total_object = 100;
-long data_length = 0;
-unsigned char data[] = {0};
+#include "default_settings.h"
 
 /* A string result as a translated program takes it: copied at once. */
 static const char* take(const char* result) {
