@@ -1,177 +1,56 @@
-// Console input: the Input opcode, reading a line from the keyboard with echo
-// and backspace editing, or a text or number from the selected file channel,
-// and turning what was read into an integer, a fixed-point real or a text.
+// Console input: the Input opcode, reading a line from the keyboard or a
+// text or number from the selected file channel through the runtime's
+// console input, and storing what was read in the variable as an integer,
+// a fixed-point real or a text.
 #include <cstdio>
-#include <cstring>
 
-#include "interp/console.h"
 #include "interp/engine.h"
 #include "interp/engine_internal.h"
 #include "interp/pcode.h"
-#include "platform/conio.h"
-#include "platform/extender.h"
-#include "platform/vpc.h"
+#include "runtime/console_input.h"
 #include "runtime/core/files.h"
 #include "runtime/core/status.h"
-#include "runtime/modes.h"
-#include "runtime/poll.h"
-#include "runtime/runtime_stubs.h"
 
 namespace {
-
-constexpr int kInputMax = 255;
 
 // The text read by the last string input (taken over by the variable) and
 // the value read by the last numeric input.
 char* input_text = nullptr;
 int32_t input_value = 0;
 
-// ---- The BIOS keyboard ------------------------------------------------------------
-
-// True when the BIOS keyboard has a key waiting.
-bool bios_key_waiting() { return kbhit() != 0; }
-
-// The next BIOS key: its character code, or 0 followed by the scan code of an extended key.
-int bios_read_key() { return getch(); }
-
-// Wait for a key, running the graphics ticks meanwhile; -1 when a break ends the wait.
-int wait_key() {
-    for (;;) {
-        if (take_ctrl_break()) return -1;
-        runtime_poll_tick();
-        if (keyboard_installed) {
-            if (keypressed()) return readkey() & 0xFF;
-        } else if (bios_key_waiting()) {
-            int c = bios_read_key();
-            if (c == 0) c = (bios_read_key() + 200) & 0xFF;
-            return c;
-        }
-        vpc_idle();
-    }
+// Keep a read line as the text result; 0, or 1 when memory runs out.
+int keep_text(const char* line, int n) {
+    if (n == 0) return 0;
+    input_text = qstrdup(line);
+    return input_text ? 0 : 1;
 }
 
-// Digits of a fraction: digit k adds digit * (scale div 10^k).
-int32_t parse_number(const char* p, bool fixed) {
-    while (*p == ' ' || *p == '\t') ++p;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    int32_t whole = 0;
-    while (*p >= '0' && *p <= '9') whole = wrap_add(wrap_mul(whole, 10), *p++ - '0');
-    if (!fixed) return negative ? wrap_sub(0, whole) : whole;
-    int32_t frac = 0;
-    if (*p == '.') {
-        ++p;
-        int32_t place = fixed_scale;
-        while (*p >= '0' && *p <= '9') {
-            place /= 10;
-            frac += (*p++ - '0') * place;
-        }
-    }
-    const int32_t v = wrap_add(wrap_mul(whole, fixed_scale), frac);
-    return negative ? wrap_sub(0, v) : v;
+// The number a scanned number stands for in integer or fixed-point mode.
+int32_t number_value(const ScannedNumber& n, bool fixed) {
+    return fixed ? scanned_fixed(n, fixed_scale) : scanned_int(n);
 }
 
 // Read a line from the keyboard with echo; 0, or 1 when memory runs out.
 int keyboard_input(bool text, bool fixed) {
     free_input_result();
-    char buf[kInputMax + 1];
-    int32_t widths[kInputMax + 1];
-    int n = 0;
-    const bool graphics = curmode >= 3;
-    for (;;) {
-        const int key = wait_key();
-        if (key < 0) break;
-        if (key == 8) {
-            if (n > 0) {
-                --n;
-                if (graphics) {
-                    const int32_t ink = g_inkcol;
-                    g_cursx -= widths[n];
-                    g_inkcol = g_papercol;
-                    g_printchar(static_cast<uint8_t>(buf[n]));
-                    g_inkcol = ink;
-                    g_cursx -= widths[n];
-                } else {
-                    putch(8);
-                    putch(' ');
-                    putch(8);
-                }
-            }
-            continue;
-        }
-        const bool printable = key >= 32 && key <= 127;
-        if (!graphics) {
-            putch(key);
-        } else if (printable) {
-            const int32_t x = g_cursx;
-            g_printchar(key);
-            if (n < kInputMax) widths[n] = g_cursx - x;
-        }
-        if (key == 13 || key == 27) break;
-        if ((printable || !graphics) && n < kInputMax) buf[n++] = static_cast<char>(key);
-    }
-    buf[n] = '\0';
-    if (graphics) {
-        g_cursx = g_winx;
-        g_cursy += g_charh;
-    } else {
-        console_newline();
-    }
+    char line[kInputLineMax + 1];
+    const int n = keyboard_line(line, LineOverflow::drop, nullptr);
     if (!text) {
-        input_value = parse_number(buf, fixed);
+        input_value = number_value(scan_number_text(line, fixed, fixed_scale), fixed);
         return 0;
     }
-    if (n == 0) return 0;
-    input_text = qstrdup(buf);
-    return input_text ? 0 : 1;
+    return keep_text(line, n);
 }
 
 // Read a text line or a number from a file; 0, or 1 when memory runs out.
 int file_input(FILE* f, bool text, bool fixed) {
     free_input_result();
     if (text) {
-        char buf[kInputMax + 1];
-        int n = 0;
-        while (n < kInputMax) {
-            const int c = std::fgetc(f);
-            if (c == EOF || c == '\n' || c == 0) break;
-            buf[n++] = static_cast<char>(c);
-        }
-        buf[n] = '\0';
-        if (n == 0) return 0;
-        input_text = qstrdup(buf);
-        return input_text ? 0 : 1;
+        char line[kInputLineMax + 1];
+        const int n = read_file_line(f, line);
+        return keep_text(line, n);
     }
-    // Blanks, tabs and line ends before the number are skipped, so numbers
-    // written one per line read back in order.
-    int c;
-    do c = std::fgetc(f);
-    while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
-    const bool negative = c == '-';
-    if (negative) c = std::fgetc(f);
-    int32_t whole = 0;
-    while (c >= '0' && c <= '9') {
-        whole = wrap_add(wrap_mul(whole, 10), c - '0');
-        c = std::fgetc(f);
-    }
-    if (c != EOF) std::ungetc(c, f);
-    int32_t v = whole;
-    if (fixed) {
-        int32_t frac = 0;
-        c = std::fgetc(f);
-        if (c == '.') {
-            int32_t place = fixed_scale;
-            c = std::fgetc(f);
-            while (c >= '0' && c <= '9') {
-                place /= 10;
-                frac += (c - '0') * place;
-                c = std::fgetc(f);
-            }
-        }
-        if (c != EOF) std::ungetc(c, f);
-        v = wrap_add(wrap_mul(whole, fixed_scale), frac);
-    }
-    input_value = negative ? wrap_sub(0, v) : v;
+    input_value = number_value(read_file_number(f, fixed, fixed_scale), fixed);
     return 0;
 }
 

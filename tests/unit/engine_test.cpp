@@ -13,7 +13,7 @@
 #include <chrono>
 #include <thread>
 
-#include "interp/console.h"
+#include "runtime/console_output.h"
 #include "interp/ctables.h"
 #include "interp/engine.h"
 #include "interp/engine_internal.h"
@@ -271,12 +271,12 @@ TEST(FixedToText, CutsTrailingZerosAndKeepsTheSign) {
     };
     char buf[40];
     for (const auto& c : cases) {
-        fixed_to_text(c.value, buf, sizeof buf);
+        fixed_to_text(c.value, fixed_decimals, buf, sizeof buf);
         EXPECT_STREQ(buf, c.text) << c.value;
     }
     fixed_decimals = 2;
     set_fixed_scale();
-    fixed_to_text(314, buf, sizeof buf);
+    fixed_to_text(314, fixed_decimals, buf, sizeof buf);
     EXPECT_STREQ(buf, "3.14");
     fixed_decimals = 6;
     set_fixed_scale();
