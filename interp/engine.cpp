@@ -25,8 +25,6 @@
 
 bool printer_on = false;
 int32_t previous_mode = 1;
-float sin_table[720];
-float cos_table[720];
 
 namespace {
 
@@ -1017,16 +1015,6 @@ int32_t run_loop() {
 
 // ---- Set-up and tear-down ------------------------------------------------------------------------------
 
-// Sines and cosines of i * 0.017453 radians, the angle accumulated in single precision.
-void fill_trig_tables() {
-    float angle = 0.0f;
-    for (int i = 0; i < 720; ++i) {
-        sin_table[i] = static_cast<float>(std::sin(static_cast<double>(angle)));
-        cos_table[i] = static_cast<float>(std::cos(static_cast<double>(angle)));
-        angle += 0.017453f;
-    }
-}
-
 // Pad the p-code with zero bytes so that every operand read stops inside the block.
 bool pad_pcode() {
     if (!pcode_buf) {
@@ -1049,7 +1037,6 @@ int32_t set_up() {
     td_clear_error();
     clear_accumulators();
     fixed_mode = false;
-    fill_trig_tables();
     data_set = data_start >= 0;
     data_pos = data_set ? data_start : 0;
     div_zero_flag = false;

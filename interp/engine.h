@@ -45,20 +45,11 @@ extern bool printer_on;
 // The mode the previous run (or the start of this one) left.
 extern int32_t previous_mode;
 
-// 720 sines and cosines in one-degree steps (two full turns).
-extern float sin_table[720];
-extern float cos_table[720];
-
 // ---- The polygon point list --------------------------------------------------
 
-// x, y pairs in order, ended by -1000, collected by Polygon and Polyline.
-struct PolyParm {
-    int32_t value;
-    PolyParm* link;
-};
-extern PolyParm* top_poly;
-
-// Append a value to the polygon point list; 0, or 1 when memory runs out.
+// x, y pairs in order, ended by -1000, collected by Polygon and Polyline
+// (the list itself is the runtime's). Append a value; 0, or 1 when memory
+// runs out.
 int push_poly_parm(int32_t value);
 // Free the polygon point list.
 void free_poly_parms();

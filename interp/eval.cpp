@@ -12,6 +12,8 @@
 #include "runtime/core/alloc.h"
 #include "runtime/core/counted_list.h"
 #include "runtime/core/status.h"
+#include "runtime/core/strings.h"
+#include "runtime/polygon.h"
 
 int32_t acc = 0;
 uint8_t pending_op = 0;
@@ -29,11 +31,6 @@ char* strvar_block = nullptr;
 
 int32_t saved_left = 0;
 char* saved_left_str = nullptr;
-
-PolyParm* top_poly = nullptr;
-namespace {
-PolyParm* poly_tail = nullptr;
-}
 
 RunTables rt;
 
@@ -130,43 +127,16 @@ char* str_append(char* text, const char* more) {
     return grown;
 }
 
-namespace {
-// ASCII letters folded to lower case; other bytes unchanged.
-inline uint8_t fold(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c; }
-}  // namespace
-
 // Equal texts without regard to letter case; an absent text is empty.
-bool str_equal(const char* a, const char* b) {
-    if (!a) a = "";
-    if (!b) b = "";
-    for (;; ++a, ++b) {
-        uint8_t x = fold(static_cast<uint8_t>(*a)), y = fold(static_cast<uint8_t>(*b));
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
+bool str_equal(const char* a, const char* b) { return str_equal_nocase(a, b) != 0; }
 
 // ---- Polygon point list --------------------------------------------------------------
 
 // Append a value at the end of the polygon point list.
-int push_poly_parm(int32_t value) {
-    auto* p = static_cast<PolyParm*>(qmalloc(sizeof(PolyParm)));
-    if (!p) return 1;
-    p->value = value;
-    p->link = nullptr;
-    if (poly_tail)
-        poly_tail->link = p;
-    else
-        top_poly = p;
-    poly_tail = p;
-    return 0;
-}
+int push_poly_parm(int32_t value) { return poly_append(value); }
 
 // Free the polygon point list.
-void free_poly_parms() {
-    free_list(top_poly);
-    poly_tail = nullptr;
-}
+void free_poly_parms() { poly_release(); }
 
 // ---- Growable stacks ---------------------------------------------------------------------
 

@@ -19,8 +19,10 @@
 #include "runtime/core/wait_loop.h"
 #include "runtime/modes.h"
 #include "runtime/poll.h"
+#include "runtime/polygon.h"
 #include "runtime/runtime_stubs.h"
 #include "runtime/td/latch.h"
+#include "runtime/trig_tables.h"
 
 RunLimits run_limits = default_run_limits();
 
@@ -107,6 +109,18 @@ void sprites_end() {
     free_sprite_slots();
 }
 
+// The sine and cosine tables, filled afresh.
+int trig_start(const RunLimits&) {
+    fill_trig_tables();
+    return kOk;
+}
+
+// The polygon point list, empty at the start and emptied at the end.
+int polygon_start(const RunLimits&) {
+    poly_release();
+    return kOk;
+}
+
 // The Td engine: its object and animation tables and its start-up, unless
 // an error is latched; a failure latches "TdInitMem" rather than ending the
 // start (the run then reports it).
@@ -132,6 +146,8 @@ constexpr RunModule kRunModules[] = {
     {"memory banks", banks_start, banks_run_end},
     {"sound", sound_start, kill_soundb},
     {"sprites", sprites_start, sprites_end},
+    {"polygon points", polygon_start, poly_release},
+    {"sine tables", trig_start, nullptr},
     {"Td engine", td_start, td_shutdown},
 };
 constexpr int kRunModuleCount = sizeof kRunModules / sizeof kRunModules[0];

@@ -41,6 +41,10 @@ int32_t qelg_print_char(int32_t, int32_t, uint8_t, int32_t) { return g_charw; }
 // No lines are drawn until the drawing library exists.
 void qel_line(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
+// No polygons are filled until the drawing library exists.
+int32_t p_startx = 0, p_starty = 0;
+void cpoly_line(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+
 // Back to the main screen, no double buffering, the built-in font metrics.
 void reset_screen_state() {
     cur_screen = 0;

@@ -41,6 +41,10 @@ void x_set_text_mode();
 int32_t qelg_print_char(int32_t x, int32_t y, uint8_t ch, int32_t col);
 // Draw a line from (x1, y1) to (x2, y2) in colour `col` on the drawing screen.
 void qel_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t col);
+// The polygon fill's fan apex, and its fill step: lines from the apex to
+// every point of the edge (x1, y1) to (x2, y2) in colour `col`.
+extern int32_t p_startx, p_starty;
+void cpoly_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t col);
 // Clear the screen state of the runtime: screens, scroll offsets, masks,
 // window, cursor, ink, font, double buffering, pointer (run-time defaults).
 void reset_screen_state();

@@ -140,6 +140,16 @@ void str_to_upper(char* text) {
         if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
 }
 
+int str_equal_nocase(const char* a, const char* b) {
+    if (!a) a = "";
+    if (!b) b = "";
+    for (;; ++a, ++b) {
+        const uint8_t x = upper_byte(static_cast<uint8_t>(*a)), y = upper_byte(static_cast<uint8_t>(*b));
+        if (x != y) return 0;
+        if (!x) return 1;
+    }
+}
+
 int str_collate_gt(const char* a, const char* b) {
     if (!a || !*a) return 0;
     if (!b || !*b) return 1;

@@ -84,6 +84,9 @@ uint64_t str_repeat(int32_t count, const char* text, char* out, size_t capacity)
 void str_to_lower(char* text);
 void str_to_upper(char* text);
 
+// 1 when two texts are equal with the letters A to Z and a to z taken as
+// the same, else 0; a null text reads as the empty text.
+int str_equal_nocase(const char* a, const char* b);
 // 1 when text a sorts after text b, else 0. Letters compare without regard
 // to case; bytes compare as signed 8-bit values, so bytes 128..255 sort
 // before all others. An empty a is never after b; any other a is after an
