@@ -7,6 +7,9 @@
 // program's arguments are counted after the program's own name, a negative
 // argument number giving that name. A failed check calls error(); after
 // OnErrorContinue the entry returns 0.
+#include <algorithm>
+#include <cstring>
+
 #include "compiled/entry.h"
 #include "runtime/core/numbers.h"
 #include "runtime/core/program_args.h"
@@ -23,6 +26,16 @@ constexpr int kProgramNameArgs = 1;
 long signed_char(int32_t byte) { return byte < 128 ? byte : byte - 256; }
 
 char* give_view(TextView v) { return give_bytes(v.bytes, v.length); }
+
+// A copy of the text changed in place by `change`, as the string result.
+char* give_changed(const char* s, void (*change)(char*)) {
+    char buf[kTempTextMax + 1];
+    const size_t n = std::min(std::strlen(text(s)), kTempTextMax);
+    std::memcpy(buf, text(s), n);
+    buf[n] = '\0';
+    change(buf);
+    return give_bytes(buf, n);
+}
 
 }  // namespace
 
@@ -53,20 +66,14 @@ long s_Sgn(long value) { return num_sgn(i32(value)); }
 long s_Asc(const char* s) { return signed_char(str_asc(text(s))); }
 long s_Rnd(long n) { return num_rnd(i32(n)); }
 // String$: the repetition built in a buffer of its own, since the text may
-// be the previous result in ret_str.
+// be a string temporary.
 char* s_String(long count, const char* s) {
-    char buf[sizeof ret_str];
+    char buf[kTempTextMax + 1];
     uint64_t total = str_repeat(i32(count), text(s), buf, sizeof buf - 1);
     return give_bytes(buf, total < sizeof buf - 1 ? static_cast<size_t>(total) : sizeof buf - 1);
 }
-char* s_ToLower(const char* s) {
-    str_to_lower(give_str(s));
-    return ret_str;
-}
-char* s_ToUpper(const char* s) {
-    str_to_upper(give_str(s));
-    return ret_str;
-}
+char* s_ToLower(const char* s) { return give_changed(s, str_to_lower); }
+char* s_ToUpper(const char* s) { return give_changed(s, str_to_upper); }
 long s_Instr(long start, const char* s, const char* find) { return str_instr(i32(start), text(s), text(find)); }
 char* s_Right(const char* s, long n) { return give_view(str_right(text(s), i32(n))); }
 char* s_Left(const char* s, long n) { return give_view(str_left(text(s), i32(n))); }

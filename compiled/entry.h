@@ -33,8 +33,16 @@ inline bool failed(int status) {
 // only after the call has run), or 0 after a failed check.
 inline long int_result(int status, const int32_t* value) { return failed(status) ? 0 : *value; }
 
-// The string result: `s` (none reads as empty; at most 255 characters, the
-// rest dropped) copied into ret_str, which is returned.
+// The most characters a string temporary or the string result holds.
+inline constexpr size_t kTempTextMax = 255;
+
+// The next temporary of the ring (the oldest one is reused).
+char* next_temp();
+// A string temporary holding `len` bytes at `s` (cut to 255).
+char* give_temp(const char* s, size_t len);
+// A string result: `s` (none reads as empty; at most 255 characters, the
+// rest dropped) in the next temporary, which is returned, and in ret_str,
+// which always holds the last result.
 char* give_str(const char* s);
 // The same for `len` bytes at `s`.
 char* give_bytes(const char* s, size_t len);

@@ -2,6 +2,10 @@
 // start-up and the ways it ends, Ctrl+Break polling, run-time errors and the
 // Td error entry. Start-up and shut-down run the runtime's run lifecycle,
 // as the interpreter's engine does.
+#include <pthread.h>
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +14,7 @@
 #include "platform/dos_stdio.h"
 #include "platform/extender.h"
 #include "runtime/core/alloc.h"
+#include "runtime/core/banks.h"
 #include "runtime/core/break_state.h"
 #include "runtime/core/tables.h"
 #include "runtime/core/wait_loop.h"
@@ -19,8 +24,6 @@
 int end_error = 1;
 long data_pointer = 0;
 int cur_file = 0;
-char ret_str[256];
-char tmp_str[10][256];
 long i_ERR_NO = 0;
 long i_ERR_LN = 0;
 long i_MAXBANK = 0;
@@ -32,26 +35,69 @@ char* s_PARAM = nullptr;
 int g_argc = 0;
 char** g_argv = nullptr;
 
-namespace compiled {
-
-char* give_bytes(const char* s, size_t len) {
-    if (!s) len = 0;
-    if (len > sizeof ret_str - 1) len = sizeof ret_str - 1;
-    if (len) std::memmove(ret_str, s, len);
-    ret_str[len] = '\0';
-    return ret_str;
+// The bounds of the translated program's variables, which its build puts
+// in a section of their own: the string variables (pointers the runtime
+// owns) first, then the numbers. None without that build.
+extern "C" {
+extern char __start_qel_vars[] __attribute__((weak));
+extern char __qel_vars_numbers[] __attribute__((weak));
+extern char __stop_qel_vars[] __attribute__((weak));
 }
-
-char* give_str(const char* s) { return give_bytes(s, s ? std::strlen(s) : 0); }
-
-char* no_str() {
-    ret_str[0] = '\0';
-    return ret_str;
-}
-
-}  // namespace compiled
 
 namespace {
+
+// The stack translated code runs on: below 2 GiB, lazily committed, a
+// guard page at its low end.
+constexpr size_t kProgramStackBytes = size_t(64) << 20;
+constexpr size_t kStackGuardBytes = 64 * 1024;
+uint8_t* program_stack = nullptr;
+void (*program_body)() = nullptr;
+
+// Map the program's stack below 2 GiB (so a C int holds its addresses) and
+// clear of the arena's address space; MAP_FAILED when there is no room.
+void* map_program_stack() {
+    constexpr uintptr_t kLimit = uintptr_t(1) << 31;
+    constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE;
+    void* hint = reinterpret_cast<void*>(kLimit - kProgramStackBytes - (uintptr_t(16) << 20));
+    void* p = mmap(hint, kProgramStackBytes, PROT_READ | PROT_WRITE, kFlags, -1, 0);
+    if (p != MAP_FAILED && reinterpret_cast<uintptr_t>(p) + kProgramStackBytes <= kLimit) return p;
+    if (p != MAP_FAILED) munmap(p, kProgramStackBytes);
+    p = mmap(nullptr, kProgramStackBytes, PROT_READ | PROT_WRITE, kFlags | MAP_32BIT, -1, 0);
+    if (p != MAP_FAILED && reinterpret_cast<uintptr_t>(p) + kProgramStackBytes <= kLimit) return p;
+    if (p != MAP_FAILED) munmap(p, kProgramStackBytes);
+    return MAP_FAILED;
+}
+
+// The thread that runs the program's body on that stack.
+void* run_program_body(void*) {
+    program_body();
+    return nullptr;
+}
+
+// The 32-bit address of a host pointer, or 0 when it lies above 4 GiB.
+uint32_t low_address(const void* p) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    return a <= UINT32_MAX ? static_cast<uint32_t>(a) : 0;
+}
+
+// Let Peek and Poke reach the program's own variables: the numbers read
+// and written, the string variables and the stack only read (a string
+// variable's pointer and the return addresses beside the stack's variables
+// must not be overwritten).
+void allow_program_variables() {
+    mem_forget_ranges();
+    const uint32_t start = low_address(__start_qel_vars);
+    const uint32_t numbers = low_address(__qel_vars_numbers);
+    const uint32_t stop = low_address(__stop_qel_vars);
+    if (start && numbers >= start && stop >= numbers) {
+        mem_allow_range(start, numbers - start, false);
+        mem_allow_range(numbers, stop - numbers, true);
+    }
+    if (program_stack) {
+        const uint32_t base = low_address(program_stack + kStackGuardBytes);
+        if (base) mem_allow_range(base, static_cast<uint32_t>(kProgramStackBytes - kStackGuardBytes), false);
+    }
+}
 
 // Print a message on standard output, after the text mode is back.
 void print_message(const char* format, const char* text) {
@@ -84,7 +130,28 @@ void compiled_td_latched(int32_t code, const char*) {
 
 }  // namespace
 
+int qel_run_program(void (*body)(void)) {
+    program_body = body;
+    void* mem = map_program_stack();
+    pthread_attr_t attr;
+    if (mem != MAP_FAILED && mprotect(mem, kStackGuardBytes, PROT_NONE) == 0 && pthread_attr_init(&attr) == 0) {
+        pthread_t thread;
+        program_stack = static_cast<uint8_t*>(mem);
+        if (pthread_attr_setstack(&attr, mem, kProgramStackBytes) == 0 &&
+            pthread_create(&thread, &attr, run_program_body, nullptr) == 0) {
+            pthread_attr_destroy(&attr);
+            pthread_join(thread, nullptr);
+            return 0;
+        }
+        program_stack = nullptr;
+        pthread_attr_destroy(&attr);
+    }
+    body();
+    return 0;
+}
+
 void prog_ini(void) {
+    allow_program_variables();
     fpu_mask_all_exceptions();
     extender_record_ctrl_break(true);
     td_latch_hook = compiled_td_latched;

@@ -16,6 +16,12 @@ extern "C" {
 
 /* Depth of the Gosub return stack each translated function keeps. */
 #define QEL_GOSUB_DEPTH 1024
+/* The string temporaries: a ring of 256-byte buffers. Every string a call
+   builds (an argument, a join, a command's string result) takes the next
+   one, the oldest being reused, so that strings nested in one expression
+   never overwrite each other whatever the order C evaluates them in; the
+   slot numbers translated code passes are not needed. */
+#define QEL_STRING_TEMPS 256
 
 /* Settings block: defined by the translated program, read by the runtime. */
 extern int total_sam;
@@ -32,7 +38,7 @@ extern int end_error;
 extern long data_pointer;
 extern int cur_file;
 extern char ret_str[256];
-extern char tmp_str[10][256];
+extern char tmp_str[QEL_STRING_TEMPS][256];
 extern long i_ERR_NO;
 extern long i_ERR_LN;
 extern long i_MAXBANK;
@@ -46,6 +52,11 @@ extern char **g_argv;
 extern unsigned char out_of_mem;
 extern int malfreecntr;
 
+/* Runs the program's body on the stack translated code runs on, which lies
+   below 2 GiB so that every address VarPtr gives fits in 32 bits (on the
+   host's own stack when that stack cannot be made). */
+int qel_run_program(void (*body)(void));
+
 /* Start-up, the ways a program ends, Ctrl+Break and errors. */
 void prog_ini(void);
 void prog_end(void);
@@ -56,7 +67,8 @@ void error(int n);
 void td_latch_error(int code, const char *name);
 char *td_error_text(int n);
 
-/* Strings: variables own heap copies; expressions use the temporaries. */
+/* Strings: variables own heap copies; expressions use the temporaries.
+   Every string built holds at most 255 characters, the rest dropped. */
 char *set_str(char **variable, const char *value);
 void str_free(char **variable);
 char *str_ps(int slot, const char *s);
@@ -572,14 +584,18 @@ void proc_main(void);
 #endif
 
 #if !defined(QEL_LIB_NO_MAIN) && !defined(__cplusplus)
-/* Stores the command line, starts the runtime, runs the program and ends it. */
-int main(int argc, char **argv) {
-    g_argc = argc;
-    g_argv = argv;
+/* Starts the runtime, runs the program and ends it. */
+static void qel_program_body(void) {
     prog_ini();
     proc_main();
     prog_end();
-    return 0;
+}
+
+/* Stores the command line and runs the program on its own stack. */
+int main(int argc, char **argv) {
+    g_argc = argc;
+    g_argv = argv;
+    return qel_run_program(qel_program_body);
 }
 #endif
 

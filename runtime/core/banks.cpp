@@ -16,6 +16,10 @@
 #include "runtime/core/screen_select.h"
 #include "runtime/core/status.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(QEL_SANITIZE)
+#include <sanitizer/asan_interface.h>
+#endif
+
 uint8_t** mem_bank = nullptr;
 int32_t* mem_bsize = nullptr;
 char** mem_bank_name = nullptr;
@@ -111,6 +115,43 @@ void bank_set_block(int32_t n, uint8_t* block, int32_t length) {
 
 bool mem_range_ok(uint32_t addr, uint32_t len) { return arena_find_block(addr, len, nullptr, nullptr); }
 
+namespace {
+
+struct ProgramRange {
+    uint32_t base, size;
+    bool writable;
+};
+ProgramRange program_ranges[kProgramRanges];
+int program_range_count = 0;
+
+// True when [addr, addr+len) lies inside one allowed range (a writable one when asked).
+bool in_program_range(uint32_t addr, uint32_t len, bool write) {
+    for (int i = 0; i < program_range_count; ++i) {
+        const ProgramRange& r = program_ranges[i];
+        if (write && !r.writable) continue;
+        if (addr < r.base || len > r.size || addr - r.base > r.size - len) continue;
+#if defined(__SANITIZE_ADDRESS__) || defined(QEL_SANITIZE)
+        // A range may be a stack: its redzones are not the program's bytes.
+        if (__asan_region_is_poisoned(mem_ptr(addr), len)) continue;
+#endif
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void mem_allow_range(uint32_t base, uint32_t size, bool writable) {
+    if (size == 0 || program_range_count == kProgramRanges) return;
+    program_ranges[program_range_count++] = {base, size, writable};
+}
+
+void mem_forget_ranges() { program_range_count = 0; }
+
+bool mem_read_ok(uint32_t addr, uint32_t len) { return mem_range_ok(addr, len) || in_program_range(addr, len, false); }
+
+bool mem_write_ok(uint32_t addr, uint32_t len) { return mem_range_ok(addr, len) || in_program_range(addr, len, true); }
+
 uint16_t read_hilo_word(FILE* f) {
     int hi = std::fgetc(f);
     int lo = std::fgetc(f);
@@ -126,7 +167,7 @@ bool write_hilo_word(FILE* f, uint16_t value) {
 
 bool poke_hilo_word(uint16_t value, uint32_t address) {
     if (address == 0) return true;
-    if (!mem_range_ok(address, 2)) return false;
+    if (!mem_write_ok(address, 2)) return false;
     uint16_t half = static_cast<uint16_t>(value >> 1);
     uint8_t* p = mem_ptr(address);
     p[0] = static_cast<uint8_t>(half >> 8);
@@ -378,37 +419,37 @@ int bank_save(const char* file, int32_t n, BankFileKind kind) {
 // ---- Memory access ----------------------------------------------------------
 
 int mem_peek(uint32_t address, int32_t* value) {
-    if (!mem_range_ok(address, 1)) return kOutOfRange;
+    if (!mem_read_ok(address, 1)) return kOutOfRange;
     *value = *mem_ptr(address);
     return kOk;
 }
 
 int mem_deek(uint32_t address, int32_t* value) {
-    if (!mem_range_ok(address, 2)) return kOutOfRange;
+    if (!mem_read_ok(address, 2)) return kOutOfRange;
     *value = load_le16(mem_ptr(address));
     return kOk;
 }
 
 int mem_leek(uint32_t address, int32_t* value) {
-    if (!mem_range_ok(address, 4)) return kOutOfRange;
+    if (!mem_read_ok(address, 4)) return kOutOfRange;
     *value = load_le32(mem_ptr(address));
     return kOk;
 }
 
 int mem_poke(uint32_t address, int32_t value) {
-    if (!mem_range_ok(address, 1)) return kOutOfRange;
+    if (!mem_write_ok(address, 1)) return kOutOfRange;
     *mem_ptr(address) = static_cast<uint8_t>(static_cast<uint32_t>(value));
     return kOk;
 }
 
 int mem_doke(uint32_t address, int32_t value) {
-    if (!mem_range_ok(address, 2)) return kOutOfRange;
+    if (!mem_write_ok(address, 2)) return kOutOfRange;
     store_le16(mem_ptr(address), value);
     return kOk;
 }
 
 int mem_loke(uint32_t address, int32_t value) {
-    if (!mem_range_ok(address, 4)) return kOutOfRange;
+    if (!mem_write_ok(address, 4)) return kOutOfRange;
     store_le32(mem_ptr(address), value);
     return kOk;
 }

@@ -133,6 +133,19 @@ int mem_poke_hilo_word(uint32_t address, int32_t value);
 // Checked access to the addresses programs see: true when [addr, addr+len)
 // lies inside one live block of the arena.
 bool mem_range_ok(uint32_t addr, uint32_t len);
+// Address ranges outside the arena that the running program owns (a
+// translated program's variables and the stack its code runs on), at most
+// kProgramRanges of them: every one may be read, the writable ones written.
+inline constexpr int kProgramRanges = 4;
+void mem_allow_range(uint32_t base, uint32_t size, bool writable);
+// Forget every allowed range.
+void mem_forget_ranges();
+// True when Peek, Deek and Leek may read [addr, addr+len): inside one live
+// block of the arena or one allowed range.
+bool mem_read_ok(uint32_t addr, uint32_t len);
+// True when Poke, Doke, Loke and PokeHiLoWord may write [addr, addr+len):
+// inside one live block of the arena or one writable allowed range.
+bool mem_write_ok(uint32_t addr, uint32_t len);
 // The host pointer of a checked address.
 inline uint8_t* mem_ptr(uint32_t addr) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(addr)); }
 

@@ -15,7 +15,7 @@ int end_error = 1;
 long data_pointer = 0;
 int cur_channel = 0;
 char ret_str[256];
-char tmp_str[10][256];
+char tmp_str[QEL_STRING_TEMPS][256];
 long i_ERR_NO, i_ERR_LN, i_MAXBANK, i_PCODEBASE, i_VAR_BASE, i_PARAM;
 float f_PARAM;
 char *s_PARAM;
@@ -33,6 +33,12 @@ static const char *text_of(int n) {
     case 15: return "Out Of Data";
     default: return "Program Error";
     }
+}
+
+/* The program runs on the host's own stack. */
+int qel_run_program(void (*body)(void)) {
+    body();
+    return 0;
 }
 
 /* Start-up, shut-down and Ctrl+Break have nothing to do here. */
