@@ -152,11 +152,33 @@ constexpr RunModule kRunModules[] = {
 };
 constexpr int kRunModuleCount = sizeof kRunModules / sizeof kRunModules[0];
 
+// The status a limit gives: 12 ("Out of Range") for a negative count, 3
+// ("Out of Memory") for one too large for any table; the limit becomes 0
+// then, so no module sizes a table by it.
+int bound_limit(int32_t& limit) {
+    if (limit >= 0 && limit <= QEL_MAX_RUN_LIMIT) return kOk;
+    const int status = limit < 0 ? kOutOfRange : kOutOfMemory;
+    limit = 0;
+    return status;
+}
+
+// Bound every limit; the status of the first that is out of bounds, else 0.
+int bound_limits(RunLimits& limits) {
+    int status = kOk;
+    for (int32_t* limit : {&limits.banks, &limits.samples, &limits.mods, &limits.sprites, &limits.objects,
+                           &limits.anims}) {
+        const int s = bound_limit(*limit);
+        if (status == kOk) status = s;
+    }
+    return status;
+}
+
 }  // namespace
 
 int runtime_run_start(const RunLimits* limits, bool stop_at_failure) {
     run_limits = *limits;
-    int status = kOk;
+    int status = bound_limits(run_limits);
+    if (status != kOk && stop_at_failure) return status;
     for (const RunModule& m : kRunModules) {
         int s = m.start(run_limits);
         if (s == kOk) continue;
