@@ -10,6 +10,7 @@
 #include "runtime/td/hooks.h"
 #include "runtime/td/latch.h"
 #include "runtime/td/maths.h"
+#include "runtime/td/view.h"
 #include "tests/unit/td_fixtures.h"
 
 using tdtest::TdRun;
@@ -215,6 +216,61 @@ TEST_F(TdTables, ConfigFailuresNameTheTableThatFailed) {
     EXPECT_EQ(take_error(), (std::pair<int32_t, std::string>{-2, "TdConfigB"}));
     Config(320, 200);
     EXPECT_FALSE(td_error.set);
+}
+
+TEST_F(TdTables, HooksBindByNameAndFrameHooksWaitOnThePendingStack) {
+    int owner_a = 0, owner_b = 0;
+    EXPECT_EQ(td_bind_proc("null", &owner_a), nullptr);
+    EXPECT_FALSE(td_error.set) << "binding \"null\" binds nothing and reports nothing";
+    EXPECT_EQ(td_bind_proc("NOSUCH", &owner_a), nullptr);
+    EXPECT_EQ(take_error(), (std::pair<int32_t, std::string>{-6, "NOSUCH"}));
+    TdHook* play = td_bind_proc("oplay", &owner_a);
+    ASSERT_NE(play, nullptr);
+    EXPECT_STREQ(play->name, "OPLAY");
+    EXPECT_EQ(td_pending_count, 1);
+    EXPECT_NE(td_bind_proc("VDEF", &owner_b), nullptr);
+    EXPECT_EQ(td_pending_count, 1) << "only frame hooks are pushed";
+    // Binding again replaces the owner's entry.
+    td_bind_proc("VSTEREO", &owner_a);
+    EXPECT_EQ(td_pending_count, 1);
+    EXPECT_EQ(td_pending[0].hook, td_find_proc("VSTEREO"));
+    td_unbind_proc(&owner_a);
+    EXPECT_EQ(td_pending_count, 0);
+    for (int i = 0; i < kTdPendingHooks; ++i) td_bind_proc("OPLAY", &td_pending[0] + i);
+    EXPECT_FALSE(td_error.set);
+    td_bind_proc("OPLAY", &owner_b);
+    EXPECT_EQ(take_error(), (std::pair<int32_t, std::string>{-7, ""}));
+    EXPECT_EQ(td_pending_count, kTdPendingHooks);
+}
+
+TEST_F(TdTables, ViewsKeepTheirBufferForTheSameSizeAndClampThePitch) {
+    auto* v = static_cast<TdView*>(AddEntry(&td_views));
+    SetViewSize(v, 320, 200, nullptr, 0);
+    ASSERT_NE(v->buffer, nullptr);
+    uint8_t* buffer = v->buffer;
+    SetViewSize(v, 320, 200, nullptr, 0);
+    EXPECT_EQ(v->buffer, buffer);
+    EXPECT_EQ(v->half_tan, 47614) << "0.7265, the tangent of 36 degrees";
+    EXPECT_EQ(v->vfocal, static_cast<int32_t>((int64_t{160 * 90203} * 54613) >> 16));
+    td_set_view_direction(v, 10, 300);
+    EXPECT_EQ(v->pitch, 256);
+    td_set_view_direction(v, 10, -300);
+    EXPECT_EQ(v->pitch, -255);
+    td_set_view_direction(v, 10, 0);
+    EXPECT_EQ(v->horizon, 99);
+    // A supplied buffer is used as it is, with its stride.
+    static uint8_t own[100 * 10];
+    SetViewSize(v, 50, 10, own, 100);
+    EXPECT_EQ(v->buffer, own);
+    EXPECT_EQ(v->rows[9], own + 900);
+    EXPECT_EQ(v->owned_size, 0);
+    // A view one column wide has no focal length and no field to divide.
+    SetViewSize(v, 1, 10, nullptr, 0);
+    EXPECT_EQ(v->focal, 0);
+    EXPECT_EQ(v->half_tan, 0);
+    SetViewSize(v, 0, 10, nullptr, 0);
+    EXPECT_EQ(take_error().first, -3);
+    td_free_view(v);
 }
 
 // Start-up failures: the object tables give way to the interpreter's
