@@ -21,6 +21,7 @@
 #include "runtime/poll.h"
 #include "runtime/polygon.h"
 #include "runtime/runtime_stubs.h"
+#include "runtime/td/core.h"
 #include "runtime/td/latch.h"
 #include "runtime/trig_tables.h"
 
@@ -125,7 +126,9 @@ int polygon_start(const RunLimits&) {
 // an error is latched; a failure latches "TdInitMem" rather than ending the
 // start (the run then reports it).
 int td_start(const RunLimits& limits) {
-    if (!td_error.set && td_alloc_tables(limits.objects, limits.anims)) td_latch(-2, "TdInitMem");
+    td_max_objects = limits.objects;
+    td_max_anims = limits.anims;
+    if (!td_error.set && td_alloc_tables()) td_latch(-2, "TdInitMem");
     if (!td_error.set) td_init();
     return kOk;
 }

@@ -1,7 +1,7 @@
 // The runtime services the p-code engine calls before their subsystems are
 // built: display and compositor, mouse, palette cycling, sprite slots, sound
-// slots, the Td engine, the keyboard driver and the BIOS printer. Each keeps
-// its runtime name and does the least that keeps a text-mode run correct.
+// slots, the keyboard driver and the BIOS printer. Each keeps its runtime
+// name and does the least that keeps a text-mode run correct.
 #include "runtime/runtime_stubs.h"
 
 #include <cstring>
@@ -209,13 +209,6 @@ void kill_soundb() {
     samples_playing = 0;
     have_sb_init = 0;
 }
-
-// ---- Td engine ---------------------------------------------------------------
-
-// The Td tables are empty until the Td engine exists.
-int td_alloc_tables(int32_t, int32_t) { return 0; }
-void td_init() {}
-void td_shutdown() {}
 
 // ---- Keyboard driver ---------------------------------------------------------
 

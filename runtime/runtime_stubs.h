@@ -1,4 +1,4 @@
-// The display, sound, Td, keyboard-driver and printer services that the
+// The display, sound, keyboard-driver and printer services that the
 // p-code engine calls at run start, after every instruction and at run end.
 // Each is the smallest real thing under its runtime name until its subsystem
 // is built; then the subsystem's own header and source replace these.
@@ -102,13 +102,6 @@ void free_sample_slots();
 void free_mod_slots();
 // Free every MOD and sample slot and their arrays, uninstall the driver.
 void kill_soundb();
-
-// ---- Td engine ---------------------------------------------------------------
-
-// Allocate the object and animation tables; 0, or non-zero when out of memory.
-int td_alloc_tables(int32_t objects, int32_t anims);
-void td_init();
-void td_shutdown();
 
 // ---- Keyboard driver ---------------------------------------------------------
 

@@ -994,8 +994,11 @@ TEST(EngineMemory, EveryFailedAllocationEndsCleanly) {
         }
         unchanged_in_a_row = 0;
         // A failure in the compile is its report; one in the run reaches the
-        // error handler as status 3 or ends the run.
-        const bool in_run = out.find("handled 3") != std::string::npos || out.find("Error: Out of Memory") != std::string::npos;
+        // error handler as status 3 or ends the run (the Td engine's own
+        // tables report their shortage as its latched error).
+        const bool in_run = out.find("handled 3") != std::string::npos ||
+                            out.find("Error: Out of Memory") != std::string::npos ||
+                            out.find("Error: Td:Out Of Mem") != std::string::npos;
         EXPECT_TRUE(in_run || out.find("Out of Memory") != std::string::npos) << "allocation " << n << "\n" << out;
         if (in_run) ++run_failures;
     }
