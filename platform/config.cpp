@@ -97,7 +97,42 @@ bool parse_datetime(const char* text, VpcConfig* c) {
     return true;
 }
 
+// A relative file name taken from the directory QELrt starts in (the
+// program later moves into its source's directory).
+std::string from_start_directory(const char* name) {
+    char cwd[4096];
+    if (name[0] == '/' || !getcwd(cwd, sizeof cwd)) return name;
+    return std::string(cwd) + "/" + name;
+}
+
 }  // namespace
+
+bool parse_soundcard(const char* text, SoundCardConfig* card) {
+    if (!std::strcmp(text, "none")) {
+        card->present = false;
+        return true;
+    }
+    SoundCardConfig c;
+    const char* p = text;
+    int major = 0, minor = 0;
+    if (!read_field(&p, 2, &major) || *p++ != '.' || !read_field(&p, 2, &minor)) return false;
+    c.version = static_cast<uint16_t>(major * 256 + minor);
+    while (*p == ',') {
+        ++p;
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
+        char* end = nullptr;
+        long v = std::strtol(p, &end, letter == 'A' ? 16 : 10);
+        if (end == p) return false;
+        p = end;
+        if (letter == 'A' && v > 0 && v <= 0xFFF0) c.base = static_cast<uint16_t>(v);
+        else if (letter == 'I' && v >= 0 && v <= 15) c.irq = static_cast<int>(v);
+        else if (letter == 'D' && v >= 0 && v <= 3) c.dma = static_cast<int>(v);
+        else return false;
+    }
+    if (*p) return false;
+    *card = c;
+    return true;
+}
 
 VpcConfig vpc_config_from_env() {
     VpcConfig c;
@@ -130,6 +165,20 @@ VpcConfig vpc_config_from_env() {
     }
     if (const char* v = env("QEL_SCREEN_DUMP")) c.screen_dump = v;
     if (const char* v = env("QEL_PORT_LOG")) c.port_log = v;
+    // Sound: the card, and where it is heard (unless headless, SDL's device
+    // when one opens; a game heard through SDL runs on the wall clock).
+    if (const char* v = env("QEL_SOUNDCARD")) parse_soundcard(v, &c.soundcard);
+    const char* audio = env("QEL_AUDIO");
+    if (audio && !std::strncmp(audio, "wav:", 4) && audio[4]) {
+        c.audio = AudioOutput::Wav;
+        c.audio_file = from_start_directory(audio + 4);
+    } else if (audio && !std::strcmp(audio, "sdl")) {
+        c.audio = AudioOutput::Sdl;
+    } else if (!audio && !headless_env) {
+        c.audio = AudioOutput::Auto;
+    }
+    if (c.audio == AudioOutput::Sdl && !env("QEL_CLOCK")) c.clock = ClockMode::Wall;
+    if (const char* v = env("QEL_AUDIO_STATS")) c.audio_stats = from_start_directory(v);
     return c;
 }
 

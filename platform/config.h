@@ -21,6 +21,21 @@ struct DriveConfig {
 // Where console output goes.
 enum class ConsoleOutput { Auto, Transcript, Terminal, None };
 
+// Where the sound card and the speaker are heard: nowhere, a WAV file, the
+// host's sound device through SDL, or (Auto) SDL's device when one opens
+// at the first sound of a wall-clock run, else nowhere.
+enum class AudioOutput { None, Wav, Sdl, Auto };
+
+// The virtual Sound Blaster: present or not, its DSP version (major * 256 +
+// minor), base port, IRQ line and 8-bit DMA channel.
+struct SoundCardConfig {
+    bool present = true;
+    uint16_t version = 0x405;
+    uint16_t base = 0x220;
+    int irq = 5;
+    int dma = 1;
+};
+
 struct VpcConfig {
     bool headless = true;                 // no window, no audio device
     ClockMode clock = ClockMode::Virtual; // virtual (deterministic) or wall clock
@@ -38,7 +53,16 @@ struct VpcConfig {
     ConsoleOutput console = ConsoleOutput::Auto;
     std::string screen_dump;              // write the final text screen here
     std::string port_log;                 // write the port and interrupt log here
+    AudioOutput audio = AudioOutput::None;
+    std::string audio_file;               // the WAV file of AudioOutput::Wav
+    std::string audio_stats;              // write the audio output's counts here at the end
+    SoundCardConfig soundcard;
 };
+
+// Parse a sound card description: "none", or a DSP version ("4.05") with
+// optional ",A220", ",I5", ",D1" fields; false (card unchanged) when it is
+// not one.
+bool parse_soundcard(const char* text, SoundCardConfig* card);
 
 // The configuration the environment asks for.
 VpcConfig vpc_config_from_env();

@@ -1,20 +1,24 @@
 // The devices and services of this virtual PC, reset and attached in
 // dependency order: the keyboard path (controller, BIOS, input sources),
 // the text screen and its backend, mouse, game port, printer, video BIOS,
-// drives and DOS, and the serial ports.
+// drives and DOS, the serial ports, and sound (DMA, the sound card, the
+// audio output).
 #include "machine.h"
 
 #include <cstdlib>
 
+#include "audio_out.h"
 #include "bios_keyboard.h"
 #include "bios_video.h"
 #include "console_backend.h"
+#include "dma.h"
 #include "dos_services.h"
 #include "gameport.h"
 #include "input.h"
 #include "kbc.h"
 #include "mouse.h"
 #include "printer.h"
+#include "soundblaster.h"
 #include "uart.h"
 
 void conio_reset();
@@ -44,6 +48,11 @@ void machine_reset_devices(const VpcConfig& config) {
     dos_services_attach();
     input_reset(config);
     uart_reset(uart_config_from_env());
+    dma_reset();
+    dma_attach();
+    soundblaster_reset(config.soundcard);
+    soundblaster_attach();
+    audio_reset(config);
     static bool registered = false;
     if (!registered) {
         std::atexit(&at_exit);
@@ -64,4 +73,5 @@ void machine_shutdown_devices() {
     printer_shutdown();
     uart_shutdown();
     input_shutdown();
+    audio_shutdown();
 }
