@@ -162,7 +162,7 @@ struct QttPicture {
     std::string name;
     int16_t col_len = 4, col_count = 4;
     int16_t v_origin = 0, h_origin = 0;
-    std::vector<uint8_t> pixels;  // col_len x col_count (filled with a pattern when empty)
+    std::vector<uint8_t> pixels = {};  // col_len x col_count (filled with a pattern when empty)
 };
 
 // One picture record.
