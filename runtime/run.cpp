@@ -21,6 +21,7 @@
 #include "runtime/poll.h"
 #include "runtime/polygon.h"
 #include "runtime/runtime_stubs.h"
+#include "runtime/sound/sound.h"
 #include "runtime/td/core.h"
 #include "runtime/td/latch.h"
 #include "runtime/trig_tables.h"
@@ -89,8 +90,8 @@ int files_start(const RunLimits&) { return files_run_start(); }
 
 int banks_start(const RunLimits& limits) { return banks_run_start(limits.banks); }
 
-// Sound: the sample and MOD slots; at the end every sample and module is
-// freed and the driver uninstalled.
+// Sound: the sample and MOD slots, the driver not installed; at the end
+// every sample and module is freed and the driver uninstalled.
 int sound_start(const RunLimits& limits) {
     return alloc_sound_slots(limits.samples, limits.mods) ? kOutOfMemory : kOk;
 }
@@ -217,7 +218,7 @@ void runtime_defaults(bool reset_palette, bool reset_cycling) {
     update_every = 2500;
     screen_dirty = 0;
     update_out_mem = 0;
-    default_freq = 11000;
+    sound.default_freq = 11000;
     if (reset_cycling) {
         our_little_cycle = 0;
         cycle_counter = 0;

@@ -1,7 +1,7 @@
 // The runtime services the p-code engine calls before their subsystems are
-// built: display and compositor, mouse, palette cycling, sprite slots, sound
-// slots, the keyboard driver and the BIOS printer. Each keeps its runtime
-// name and does the least that keeps a text-mode run correct.
+// built: display and compositor, mouse, palette cycling, sprite slots, the
+// keyboard driver and the BIOS printer. Each keeps its runtime name and
+// does the least that keeps a text-mode run correct.
 #include "runtime/runtime_stubs.h"
 
 #include <cstring>
@@ -149,66 +149,6 @@ void free_zones() {}
 void free_sprite_col_table() {}
 void free_image_buffer() {}
 
-// ---- Sound -------------------------------------------------------------------
-
-sb_sample** sample_h = nullptr;
-int32_t* sample_freq = nullptr;
-sb_mod_file** mod_h = nullptr;
-int32_t default_freq = 11000;
-uint8_t have_sb_init = 0;
-int32_t samples_playing = 0;
-
-// No sample or MOD is ever loaded until the sound library exists.
-void sb_free_sample(sb_sample*) {}
-void sb_free_mod_file(sb_mod_file*) {}
-void sb_uninstall_driver() {}
-
-namespace {
-int32_t sample_slot_count = 0;  // entries of sample_h in use
-int32_t mod_slot_count = 0;     // entries of mod_h in use
-}  // namespace
-
-int alloc_sound_slots(int32_t samples, int32_t mods) {
-    free_sample_slots();
-    free_mod_slots();
-    sample_slot_count = samples > 0 ? samples : 0;
-    mod_slot_count = mods > 0 ? mods : 0;
-    sample_h = static_cast<sb_sample**>(qcalloc(static_cast<size_t>(sample_slot_count) + 1, sizeof(sb_sample*)));
-    sample_freq = static_cast<int32_t*>(qcalloc(static_cast<size_t>(sample_slot_count) + 1, sizeof(int32_t)));
-    mod_h = static_cast<sb_mod_file**>(qcalloc(static_cast<size_t>(mod_slot_count) + 1, sizeof(sb_mod_file*)));
-    return sample_h && sample_freq && mod_h ? 0 : 1;
-}
-
-// Free every sample slot's sample and the sample and rate arrays.
-void free_sample_slots() {
-    if (sample_h) {
-        for (int32_t i = 0; i < sample_slot_count; ++i)
-            if (sample_h[i]) sb_free_sample(sample_h[i]);
-        qfree(sample_h);
-        sample_h = nullptr;
-    }
-    qfree(sample_freq);
-    sample_freq = nullptr;
-}
-
-// Free every MOD slot's module and the MOD array.
-void free_mod_slots() {
-    if (mod_h) {
-        for (int32_t i = 0; i < mod_slot_count; ++i)
-            if (mod_h[i]) sb_free_mod_file(mod_h[i]);
-        qfree(mod_h);
-        mod_h = nullptr;
-    }
-}
-
-// Free every MOD and sample slot with their arrays, and uninstall the driver.
-void kill_soundb() {
-    free_mod_slots();
-    free_sample_slots();
-    if (have_sb_init) sb_uninstall_driver();
-    samples_playing = 0;
-    have_sb_init = 0;
-}
 
 // ---- Keyboard driver ---------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// The display, sound, keyboard-driver and printer services that the
+// The display, keyboard-driver and printer services that the
 // p-code engine calls at run start, after every instruction and at run end.
 // Each is the smallest real thing under its runtime name until its subsystem
 // is built; then the subsystem's own header and source replace these.
@@ -80,28 +80,6 @@ void free_zones();
 void free_sprite_col_table();
 void free_image_buffer();
 
-// ---- Sound -------------------------------------------------------------------
-
-struct sb_sample;
-struct sb_mod_file;
-extern sb_sample** sample_h;     // total_sam sample slots
-extern int32_t* sample_freq;     // their playback rates
-extern sb_mod_file** mod_h;      // total_mod MOD slots
-extern int32_t default_freq;     // output rate the driver is installed at
-extern uint8_t have_sb_init;     // the sound driver is installed
-extern int32_t samples_playing;  // count of playing samples
-void sb_free_sample(sb_sample* s);
-void sb_free_mod_file(sb_mod_file* m);
-void sb_uninstall_driver();
-// Allocate the sample slots with their rates and the MOD slots, all empty;
-// 0, or 1 when memory runs out.
-int alloc_sound_slots(int32_t samples, int32_t mods);
-// Free every sample slot's sample and the sample and rate arrays.
-void free_sample_slots();
-// Free every MOD slot's module and the MOD array.
-void free_mod_slots();
-// Free every MOD and sample slot and their arrays, uninstall the driver.
-void kill_soundb();
 
 // ---- Keyboard driver ---------------------------------------------------------
 
