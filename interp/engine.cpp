@@ -375,6 +375,8 @@ void swallow_break_key() {
 // The rare part of the poll: breaks, memory, Td errors, division by zero and
 // the error handler. Returns the status the run goes on with.
 int32_t slow_poll(int32_t status, const uint8_t* code, int32_t& pc) {
+    // The host asked the program to end: no handler takes that break.
+    if (extender_termination_requested()) return kUserBreak;
     if (breakon && hadctrlbreak) {
         if (brk_handler.kind == 'G' || brk_handler.kind == 'g') {
             if (take_jump_handler(brk_handler, pc)) status = kOutOfMemory;

@@ -28,6 +28,13 @@ constexpr size_t kRedzone = 0;
 
 namespace {
 
+// The end of the program on a broken arena: what it printed is written out first.
+[[noreturn]] void fail(const char* message) {
+    std::fflush(stdout);
+    std::fputs(message, stderr);
+    std::abort();
+}
+
 constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kReserve = size_t(1) << 30;  // 1 GiB of address space
 constexpr uint32_t kChunks = kReserve / kChunk;
@@ -87,8 +94,7 @@ struct Arena {
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
         }
         if (p == MAP_FAILED || reinterpret_cast<uintptr_t>(p) + kReserve > (uintptr_t(1) << 32)) {
-            std::fputs("QELrt: cannot reserve the 32-bit address space\n", stderr);
-            std::abort();
+            fail("QELrt: cannot reserve the 32-bit address space\n");
         }
         base = static_cast<uint8_t*>(p);
         QEL_POISON(base, kReserve);
@@ -244,8 +250,7 @@ struct Arena {
     void free_block(void* p) {
         Where w;
         if (!locate_start(p, &w)) {
-            std::fputs("QELrt: release of a block the arena does not hold\n", stderr);
-            std::abort();
+            fail("QELrt: release of a block the arena does not hold\n");
         }
         used -= w.size;
         if (w.large) {
@@ -283,8 +288,7 @@ struct Arena {
         if (!p) return alloc(n);
         Where w;
         if (!locate_start(p, &w)) {
-            std::fputs("QELrt: resize of a block the arena does not hold\n", stderr);
-            std::abort();
+            fail("QELrt: resize of a block the arena does not hold\n");
         }
         if (n > w.size && !within_limit(n - w.size)) return nullptr;
         size_t need = n + kRedzone;
