@@ -21,6 +21,12 @@ struct DriveConfig {
 // Where console output goes.
 enum class ConsoleOutput { Auto, Transcript, Terminal, None };
 
+// Where the display goes: an SDL2 window, or nowhere (headless; captures only).
+enum class VideoOutput { None, Window };
+// The VESA BIOS: none, banked with 64 KB or 4 KB granularity (version 1.2),
+// or with the linear frame buffer (version 2.0).
+enum class VesaKind { None, Banked, Banked4k, Linear };
+
 struct VpcConfig {
     bool headless = true;                 // no window, no audio device
     ClockMode clock = ClockMode::Virtual; // virtual (deterministic) or wall clock
@@ -38,9 +44,19 @@ struct VpcConfig {
     ConsoleOutput console = ConsoleOutput::Auto;
     std::string screen_dump;              // write the final text screen here
     std::string port_log;                 // write the port and interrupt log here
+    VideoOutput video = VideoOutput::None;
+    int video_scale = 0;                  // window scale; 0: the largest that fits, at least 2
+    std::string shot_file;                // PNG of the last graphics frame
+    std::string frame_log;                // one line per frame scanned out
+    std::string vga_dump;                 // the VGA registers and DAC at the end
+    VesaKind vesa = VesaKind::Linear;
+    uint32_t time_limit_s = 600;          // virtual seconds without input before a run ends
 };
 
 // The configuration the environment asks for.
 VpcConfig vpc_config_from_env();
+// A file name made absolute from the current directory (the program may
+// change directory before the file is written).
+std::string absolute_path(const std::string& path);
 // A configuration for tests: headless, virtual clock, no stdin keys, no output.
 VpcConfig vpc_test_config();
