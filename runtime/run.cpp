@@ -18,10 +18,12 @@
 #include "runtime/core/tables.h"
 #include "runtime/core/wait_loop.h"
 #include "runtime/modes.h"
+#include "runtime/modex/modex.h"
 #include "runtime/poll.h"
 #include "runtime/polygon.h"
 #include "runtime/runtime_stubs.h"
 #include "runtime/sound/sound.h"
+#include "runtime/svga.h"
 #include "runtime/td/core.h"
 #include "runtime/td/latch.h"
 #include "runtime/trig_tables.h"
@@ -61,6 +63,14 @@ void display_run_end() {
     clear_key();
     if (keyboard_installed) remove_keyboard();
     clear_key();
+}
+
+// The Mode-X library and the VESA driver start from a machine they have
+// not programmed yet.
+int video_start(const RunLimits&) {
+    modex_reset();
+    svga_reset();
+    return kOk;
 }
 
 int lists_start(const RunLimits&) {
@@ -143,6 +153,7 @@ struct RunModule {
 constexpr RunModule kRunModules[] = {
     {"serial ports", serial_start, serial_run_end},
     {"linked lists", lists_start, lists_run_end},
+    {"Mode-X and VESA", video_start, nullptr},
     {"display", display_run_start, display_run_end},
     {"Ctrl+Break", break_start, nullptr},
     {"DOS services", dos_start, nullptr},

@@ -32,9 +32,6 @@ uint8_t curs_type = 2;
 // Nothing is shown until the compositor exists.
 void updatescreen() {}
 
-// The text mode is the only mode until the mode switch exists.
-void x_set_text_mode() {}
-
 // No glyphs are drawn until the font renderer exists; the cursor still advances.
 int32_t qelg_print_char(int32_t, int32_t, uint8_t, int32_t) { return g_charw; }
 
@@ -75,10 +72,11 @@ void check_cycle_update() {
     if (our_little_cycle <= 0) return;
     if (++cycle_counter > our_little_cycle_de) {
         cycle_counter = 0;
+        int32_t count = our_little_cycle_ed - our_little_cycle_st + 1;
         if (our_little_cycle == 2)
-            x_part_cycleL(our_pal, our_little_cycle_st, our_little_cycle_ed);
+            x_part_cycleL(our_little_cycle_st, count, our_pal);
         else
-            x_part_cycleR(our_pal, our_little_cycle_st, our_little_cycle_ed);
+            x_part_cycleR(our_little_cycle_st, count, our_pal);
         x_set_palette(our_pal);
     }
 }
@@ -103,27 +101,6 @@ int32_t our_little_cycle_st = 0;
 int32_t our_little_cycle_ed = 0;
 int32_t our_little_cycle_de = 0;
 int32_t cycle_counter = 0;
-
-// Rotate entries first..last of a palette one place towards the start.
-void x_part_cycleL(uint8_t* pal, int32_t first, int32_t last) {
-    if (first < 0 || last > 255 || first >= last) return;
-    uint8_t keep[3];
-    std::memcpy(keep, pal + first * 3, 3);
-    std::memmove(pal + first * 3, pal + (first + 1) * 3, static_cast<size_t>(last - first) * 3);
-    std::memcpy(pal + last * 3, keep, 3);
-}
-
-// Rotate entries first..last of a palette one place towards the end.
-void x_part_cycleR(uint8_t* pal, int32_t first, int32_t last) {
-    if (first < 0 || last > 255 || first >= last) return;
-    uint8_t keep[3];
-    std::memcpy(keep, pal + last * 3, 3);
-    std::memmove(pal + (first + 1) * 3, pal + first * 3, static_cast<size_t>(last - first) * 3);
-    std::memcpy(pal + first * 3, keep, 3);
-}
-
-// The DAC is not modelled yet.
-void x_set_palette(const uint8_t*) {}
 
 namespace {
 uint8_t* sprite_slots = nullptr;  // one block standing for the slot arrays

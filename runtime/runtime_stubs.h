@@ -8,6 +8,7 @@
 
 #include "runtime/core/break_state.h"
 #include "runtime/core/screen_select.h"
+#include "runtime/modex/modex.h"
 
 // ---- Display -----------------------------------------------------------------
 
@@ -34,8 +35,6 @@ extern uint8_t curs_type;
 
 // Build and show one frame.
 void updatescreen();
-// Return the VGA to the 80x25 colour text mode.
-void x_set_text_mode();
 // Draw one glyph of the current font at (x, y) in colour `col` into the
 // drawing screen; returns the glyph's width in pixels.
 int32_t qelg_print_char(int32_t x, int32_t y, uint8_t ch, int32_t col);
@@ -66,9 +65,6 @@ extern int32_t our_little_cycle_st;   // first entry of the range
 extern int32_t our_little_cycle_ed;   // last entry of the range
 extern int32_t our_little_cycle_de;   // ticks between steps
 extern int32_t cycle_counter;
-void x_part_cycleL(uint8_t* pal, int32_t first, int32_t last);
-void x_part_cycleR(uint8_t* pal, int32_t first, int32_t last);
-void x_set_palette(const uint8_t* pal);
 
 // Sprite slots (total_sprites + 1 entries each), the sprite store, 3D objects,
 // zones and the work buffers freed at run end.
