@@ -117,7 +117,7 @@ struct SampleFileTest : testing::Test {
     std::string write(const char* name, const Bytes& bytes) {
         std::string path = dir + name;
         FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
         return path;
     }

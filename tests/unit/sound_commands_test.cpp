@@ -58,7 +58,7 @@ struct SoundCommandTest : soundtest::MachineFixture {
     std::string file(const char* name, const std::vector<uint8_t>& bytes) {
         std::string path = dir + name;
         FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
         return path;
     }
