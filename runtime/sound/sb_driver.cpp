@@ -214,6 +214,7 @@ void sb_dma8bitReadSC(uint32_t address, int count) { dma_program(address, count,
 
 int findInterrupt() {
     testCount = 0;
+    sb_waitInit();  // the time limit below is kept with timer channel 2
     if (!lock_code(probeTopOfFunctions, probeBottomOfFunctions) ||
         !lock(const_cast<int*>(&testCount), sizeof testCount))
         return 0;

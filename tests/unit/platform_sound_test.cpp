@@ -326,9 +326,9 @@ void beep(unsigned hz, unsigned ms) {
 
 TEST_F(SoundTest, SpeakerAloneIsASquareWaveAtItsFrequencyForItsDuration) {
     beep(1000, 20);
-    audio_shutdown();
-    EXPECT_EQ(capture->started_rate, kSpeakerOnlyRate);
-    EXPECT_EQ(capture->started_channels, 1);
+    audio_shutdown();  // the capture backend is gone after this: the stream's own record says
+    EXPECT_EQ(audio_stats().rate, kSpeakerOnlyRate);
+    EXPECT_EQ(audio_stats().channels, 1);
     // 20 ms at 22,050 Hz, every frame high or low, switching every half period.
     EXPECT_NEAR(static_cast<double>(out.size()), 0.020 * kSpeakerOnlyRate, 2.0);
     int switches = 0;
