@@ -8,6 +8,7 @@
 #include "interp/engine.h"
 #include "interp/engine_internal.h"
 #include "interp/pcode.h"
+#include "platform/arena.h"
 #include "platform/conio.h"
 #include "platform/extender.h"
 #include "platform/vpc.h"
@@ -206,6 +207,7 @@ int input_op(uint8_t source, uint8_t type, uint8_t scope, int32_t slot) {
             } else {
                 qfree(*var);
                 *var = input_text;
+                arena_share_text(input_text);
                 input_text = nullptr;
             }
         } else {

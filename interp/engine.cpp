@@ -296,6 +296,7 @@ int data_read(const uint8_t* code, bool text, uint8_t scope, int32_t slot) {
         if (lit && *lit) {
             copy = qstrdup(lit);
             if (!copy) return kOutOfMemory;
+            arena_share_text(copy);
         }
         qfree(*var);
         *var = copy;
@@ -554,6 +555,7 @@ int32_t run_loop() {
                 }
                 drop_text(*var);
                 *var = str_acc;
+                arena_share_text(str_acc);
                 str_acc = nullptr;
                 acc = 0;
                 pending_op = 0;
@@ -1001,10 +1003,6 @@ int32_t run_loop() {
         if (status | outside_news | div_zero_flag | str_out_of_mem) {
             if (outside_news) {
                 outside_news = false;
-                // A command may have poked the p-code through PcodeBase: the
-                // zero bytes after it, which end every operand read and
-                // forward scan inside the block, are put back.
-                std::memset(pcode_buf + len, 0, kPcodePadding);
                 take_ctrl_break();
                 graphics = curmode >= 3;
             }
@@ -1089,6 +1087,12 @@ int32_t set_up() {
         qfree(num_end);
         num_value = num_end = nullptr;
     }
+    // Programs may address the variables' values and the p-code up to its
+    // end byte, never the string slots (host pointers) or the zero bytes
+    // after the p-code that end every operand read and forward scan.
+    arena_share(gnum, kArenaWholeBlock);
+    arena_share(lnum, kArenaWholeBlock);
+    arena_share(pcode_buf, static_cast<uint32_t>(pcode_len));
     set_run_sysvars();
     engine_defaults();
     const RunLimits limits = {max_mem_bank, total_sam, total_mod, total_sprites, total_object, total_anim};

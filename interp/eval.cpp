@@ -394,6 +394,8 @@ int array_dim(int32_t id) {
     } else if (!a->ints) {
         a->ints = alloc_num_slots(n);
         if (!a->ints) return kOutOfMemory;
+        // Programs may address the elements' values.
+        arena_share(a->ints, kArenaWholeBlock);
     } else {
         void* grown = qel_realloc(a->ints, (static_cast<size_t>(n) + 2) * sizeof(int32_t));
         if (!grown) return kOutOfMemory;
@@ -517,6 +519,7 @@ int array_store(int32_t id, bool text) {
         if (text) {
             qfree(a->texts[e]);
             a->texts[e] = str_acc;
+            arena_share_text(str_acc);
             str_acc = nullptr;
         } else {
             int32_t v = acc;
@@ -588,35 +591,44 @@ int32_t proc_depth = 0;
 
 namespace {
 
-// A procedure's local slots live in one block: the string slots, then the
-// numeric slots. Blocks of returned procedures are kept for the next calls.
+// A procedure's local slots live in two blocks: the string slots (host
+// pointers, the interpreter's own) and the numeric slots, which programs may
+// address. Blocks of returned procedures are kept for the next calls.
 struct LocalsBlock {
     void* block;
     size_t size;
 };
-LocalsBlock locals_cache[8];
-int32_t locals_cached = 0;
+struct LocalsCache {
+    LocalsBlock kept[8];
+    int32_t count;
+};
+LocalsCache string_locals = {};
+LocalsCache numeric_locals = {};
 
-// A zeroed block of at least `size` bytes for a procedure's locals; none when out of memory.
-void* take_locals_block(size_t size) {
-    for (int32_t i = locals_cached - 1; i >= 0; --i) {
-        if (locals_cache[i].size >= size && locals_cache[i].size <= size * 2) {
-            void* b = locals_cache[i].block;
-            locals_cache[i] = locals_cache[--locals_cached];
+// A zeroed block of at least `size` bytes for a procedure's locals, kept
+// from an earlier call when one fits; none when out of memory. A new
+// numeric block is shared with programs.
+void* take_locals_block(LocalsCache& cache, size_t size, bool numeric) {
+    for (int32_t i = cache.count - 1; i >= 0; --i) {
+        if (cache.kept[i].size >= size && cache.kept[i].size <= size * 2) {
+            void* b = cache.kept[i].block;
+            cache.kept[i] = cache.kept[--cache.count];
             std::memset(b, 0, size);
             return b;
         }
     }
     void* b = qmalloc(size);
-    if (b) std::memset(b, 0, size);
+    if (!b) return nullptr;
+    std::memset(b, 0, size);
+    if (numeric) arena_share(b, kArenaWholeBlock);
     return b;
 }
 
 // Give a procedure's locals block back (its texts already freed).
-void release_locals_block(void* block) {
+void release_locals_block(LocalsCache& cache, void* block) {
     if (!block) return;
-    if (locals_cached < 8) {
-        locals_cache[locals_cached++] = {block, arena_block_size(block)};
+    if (cache.count < 8) {
+        cache.kept[cache.count++] = {block, arena_block_size(block)};
         return;
     }
     qfree(block);
@@ -625,14 +637,16 @@ void release_locals_block(void* block) {
 // Free the running procedure's local slots with their texts.
 void release_locals() {
     for (int32_t i = 0; i < lstr_size; ++i) qfree(lstr[i]);
-    release_locals_block(lstr);
+    release_locals_block(string_locals, lstr);
+    release_locals_block(numeric_locals, lnum);
 }
 
 }  // namespace
 
 // Free the kept locals blocks.
 void free_locals_cache() {
-    while (locals_cached > 0) qfree(locals_cache[--locals_cached].block);
+    for (LocalsCache* c : {&string_locals, &numeric_locals})
+        while (c->count > 0) qfree(c->kept[--c->count].block);
 }
 
 // 'y3' N: push a procedure frame, give the procedure fresh locals with its parameters, jump to its body.
@@ -642,8 +656,13 @@ int proc_call(int32_t id, int32_t& pc) {
     if (!reserve_one(proc_frames, proc_depth, proc_cap)) return kOutOfMemory;
     const int32_t nstr = (p->local_strings > 0 ? p->local_strings : 0) + 2;
     const int32_t nnum = (p->local_numerics > 0 ? p->local_numerics : 0) + 2;
-    void* block = take_locals_block(static_cast<size_t>(nstr) * sizeof(char*) + static_cast<size_t>(nnum) * sizeof(int32_t));
-    if (!block) return kOutOfMemory;
+    void* strings = take_locals_block(string_locals, static_cast<size_t>(nstr) * sizeof(char*), false);
+    if (!strings) return kOutOfMemory;
+    void* numerics = take_locals_block(numeric_locals, static_cast<size_t>(nnum) * sizeof(int32_t), true);
+    if (!numerics) {
+        release_locals_block(string_locals, strings);
+        return kOutOfMemory;
+    }
     proc_frames[proc_depth++] = {pcode_line, pcode_offset, pc, p->type, fixed_mode, pending_op, acc, str_acc,
                                  lnum, lstr, lnum_size, lstr_size, eval_depth, index_depth, gosub_depth,
                                  saved_left, saved_left_str};
@@ -652,8 +671,8 @@ int proc_call(int32_t id, int32_t& pc) {
     str_acc = nullptr;
     saved_left = 0;
     saved_left_str = nullptr;
-    lstr = static_cast<char**>(block);
-    lnum = reinterpret_cast<int32_t*>(lstr + nstr);
+    lstr = static_cast<char**>(strings);
+    lnum = static_cast<int32_t*>(numerics);
     lnum_size = nnum;
     lstr_size = nstr;
     int32_t ni = 0, si = 0;
@@ -661,6 +680,7 @@ int proc_call(int32_t id, int32_t& pc) {
         if (p->param_types[k] == '1') {
             if (si < lstr_size) {
                 lstr[si++] = arg_str[k];
+                arena_share_text(arg_str[k]);
                 arg_str[k] = nullptr;
             }
         } else if (ni < lnum_size) {
@@ -693,6 +713,7 @@ int proc_return(bool with_value, int32_t& pc) {
         if (pstr && str_acc) {
             *pstr = qstrdup(str_acc);
             if (!*pstr) status = kOutOfMemory;
+            arena_share_text(*pstr);
         }
         qfree(ret_str);
         ret_str = str_acc;
