@@ -561,6 +561,10 @@ void clear_arrays() {
 
 namespace {
 
+// A call of a procedure: where it returns to with what the caller had in
+// hand, and the locals the call owns. The locals in use are the caller's
+// again when it returns; a Gosub handler may run on another scope's locals
+// meanwhile, and the frame still frees its own.
 struct ProcFrame {
     int32_t line, offset, ret_pc;
     uint8_t result_type;
@@ -568,15 +572,37 @@ struct ProcFrame {
     uint8_t pending;
     int32_t acc;
     char* str;
-    int32_t* lnum;
-    char** lstr;
-    int32_t lnum_size, lstr_size;
+    LocalScope caller;  // the locals in use at the call
+    LocalScope own;     // the call's own locals
+    uint32_t serial;    // tells this call from a later one at the same depth
     int32_t eval_depth, index_depth, gosub_depth;
     int32_t saved_left;
     char* saved_left_str;
 };
 ProcFrame* proc_frames = nullptr;
 int32_t proc_cap = 0;
+uint32_t next_serial = 0;
+
+// The scope whose locals are in use (a procedure's id, 0 the main program)
+// and the frame that owns them (-1: the main program's).
+int32_t cur_scope = 0;
+int32_t cur_owner = -1;
+
+// The locals in use now.
+LocalScope current_locals() {
+    const uint32_t serial = cur_owner >= 0 ? proc_frames[cur_owner].serial : 0;
+    return {lnum, lstr, lnum_size, lstr_size, cur_scope, cur_owner, serial};
+}
+
+// Make these locals the ones in use.
+void use_locals(const LocalScope& l) {
+    lnum = l.lnum;
+    lstr = l.lstr;
+    lnum_size = l.lnum_size;
+    lstr_size = l.lstr_size;
+    cur_scope = l.scope;
+    cur_owner = l.owner;
+}
 
 // The system variables Param, Param# and Param$, when they exist.
 int32_t* param_slot(int k) {
@@ -634,11 +660,11 @@ void release_locals_block(LocalsCache& cache, void* block) {
     qfree(block);
 }
 
-// Free the running procedure's local slots with their texts.
-void release_locals() {
-    for (int32_t i = 0; i < lstr_size; ++i) qfree(lstr[i]);
-    release_locals_block(string_locals, lstr);
-    release_locals_block(numeric_locals, lnum);
+// Free a call's local slots with their texts.
+void release_locals(const LocalScope& l) {
+    for (int32_t i = 0; i < l.lstr_size; ++i) qfree(l.lstr[i]);
+    release_locals_block(string_locals, l.lstr);
+    release_locals_block(numeric_locals, l.lnum);
 }
 
 }  // namespace
@@ -663,18 +689,18 @@ int proc_call(int32_t id, int32_t& pc) {
         release_locals_block(string_locals, strings);
         return kOutOfMemory;
     }
-    proc_frames[proc_depth++] = {pcode_line, pcode_offset, pc, p->type, fixed_mode, pending_op, acc, str_acc,
-                                 lnum, lstr, lnum_size, lstr_size, eval_depth, index_depth, gosub_depth,
-                                 saved_left, saved_left_str};
+    const int32_t frame = proc_depth++;
+    const LocalScope own = {static_cast<int32_t*>(numerics), static_cast<char**>(strings), nnum, nstr, p->id, frame,
+                            ++next_serial};
+    proc_frames[frame] = {pcode_line, pcode_offset, pc, p->type, fixed_mode, pending_op, acc, str_acc,
+                          current_locals(), own, own.owner_serial, eval_depth, index_depth, gosub_depth,
+                          saved_left, saved_left_str};
     acc = 0;
     pending_op = 0;
     str_acc = nullptr;
     saved_left = 0;
     saved_left_str = nullptr;
-    lstr = static_cast<char**>(strings);
-    lnum = static_cast<int32_t*>(numerics);
-    lnum_size = nnum;
-    lstr_size = nstr;
+    use_locals(own);
     int32_t ni = 0, si = 0;
     for (int k = 0; k < kMaxProcParams && p->param_types[k]; ++k) {
         if (p->param_types[k] == '1') {
@@ -732,11 +758,8 @@ int proc_return(bool with_value, int32_t& pc) {
         pending_op = f.pending;
         str_acc = f.str;
     }
-    release_locals();
-    lnum = f.lnum;
-    lstr = f.lstr;
-    lnum_size = f.lnum_size;
-    lstr_size = f.lstr_size;
+    release_locals(f.own);
+    use_locals(f.caller);
     fixed_mode = f.caller_fixed;
     qfree(saved_left_str);
     saved_left = f.saved_left;
@@ -759,6 +782,44 @@ void unwind_procedures(int32_t& pc) {
     ret_str = nullptr;
 }
 
+// Push a Gosub handler's return position and run it on its own scope's locals.
+int enter_gosub_handler(int32_t scope, int32_t& pc) {
+    LocalScope target{};
+    bool found = scope == cur_scope;
+    if (!found && scope == 0 && proc_depth > 0) {
+        target = proc_frames[0].caller;
+        found = true;
+    }
+    for (int32_t k = proc_depth - 1; !found && k >= 0; --k) {
+        if (proc_frames[k].own.scope == scope) {
+            target = proc_frames[k].own;
+            found = true;
+        }
+    }
+    if (!found) {
+        // No call of the handler's procedure is open: the handler runs in
+        // the main program, never on another procedure's locals.
+        unwind_procedures(pc);
+        return push_gosub_at(pc, pcode_line, pcode_offset) ? kOutOfMemory : kOk;
+    }
+    if (push_gosub_at(pc, pcode_line, pcode_offset)) return kOutOfMemory;
+    if (scope == cur_scope) return kOk;
+    GosubEntry& e = gosub_stack[gosub_depth - 1];
+    e.resumes_scope = true;
+    e.fixed = fixed_mode;
+    e.resume = current_locals();
+    use_locals(target);
+    return kOk;
+}
+
+// Give back the locals a Gosub handler interrupted, while their frame is open.
+void resume_scope(const GosubEntry& e) {
+    const LocalScope& l = e.resume;
+    const bool open = l.owner < 0 || (l.owner < proc_depth && proc_frames[l.owner].serial == l.owner_serial);
+    if (open) use_locals(l);
+    fixed_mode = e.fixed;
+}
+
 int32_t proc_base_eval_depth() { return proc_depth ? proc_frames[proc_depth - 1].eval_depth : 0; }
 int32_t proc_base_index_depth() { return proc_depth ? proc_frames[proc_depth - 1].index_depth : 0; }
 
@@ -766,17 +827,16 @@ int32_t proc_base_index_depth() { return proc_depth ? proc_frames[proc_depth - 1
 void free_proc_frames() {
     while (proc_depth > 0) {
         const ProcFrame& f = proc_frames[--proc_depth];
-        release_locals();
-        lnum = f.lnum;
-        lstr = f.lstr;
-        lnum_size = f.lnum_size;
-        lstr_size = f.lstr_size;
+        release_locals(f.own);
+        use_locals(f.caller);
         qfree(f.str);
         qfree(saved_left_str);
         saved_left_str = f.saved_left_str;
     }
     release_stack(proc_frames, proc_depth, proc_cap);
     free_locals_cache();
+    cur_scope = 0;
+    cur_owner = -1;
 }
 
 // ---- Gosub stack -----------------------------------------------------------------------------
@@ -790,7 +850,11 @@ int32_t gosub_cap = 0;
 // Push a return position on the gosub stack.
 int push_gosub_at(int32_t pc, int32_t line, int32_t offset) {
     if (!reserve_one(gosub_stack, gosub_depth, gosub_cap)) return 1;
-    gosub_stack[gosub_depth++] = {pc, line, offset};
+    GosubEntry& e = gosub_stack[gosub_depth++];
+    e.pc = pc;
+    e.line = line;
+    e.offset = offset;
+    e.resumes_scope = false;
     return 0;
 }
 
@@ -843,13 +907,20 @@ int build_label_table() {
         if (l->id > max_id) max_id = l->id;
     rt.label_n = max_id + 3;
     rt.label_addr = static_cast<int32_t*>(qcalloc(static_cast<size_t>(rt.label_n), sizeof(int32_t)));
-    if (!rt.label_addr) {
+    rt.label_scope = static_cast<int32_t*>(qcalloc(static_cast<size_t>(rt.label_n), sizeof(int32_t)));
+    if (!rt.label_addr || !rt.label_scope) {
+        qfree(rt.label_addr);
+        qfree(rt.label_scope);
+        rt.label_addr = rt.label_scope = nullptr;
         rt.label_n = 0;
         return 1;
     }
     for (int32_t i = 0; i < rt.label_n; ++i) rt.label_addr[i] = pcode_len;
-    for (Label* l = labels; l; l = l->link)
-        if (l->id >= 0 && l->defined) rt.label_addr[l->id] = clamp_address(l->address);
+    for (Label* l = labels; l; l = l->link) {
+        if (l->id < 0 || !l->defined) continue;
+        rt.label_addr[l->id] = clamp_address(l->address);
+        rt.label_scope[l->id] = l->scope;
+    }
     return 0;
 }
 
@@ -894,6 +965,7 @@ int build_run_tables() {
 // Free every run table.
 void free_run_tables() {
     qfree(rt.label_addr);
+    qfree(rt.label_scope);
     qfree(rt.procs);
     qfree(rt.arrays);
     qfree(rt.fors);
