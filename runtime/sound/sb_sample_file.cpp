@@ -69,6 +69,8 @@ int8_t* new_data(uint64_t n) {
     }
     auto* d = static_cast<int8_t*>(arena_alloc(n ? static_cast<size_t>(n) : 1));
     if (!d) set_error("Out of memory!");
+    // Programs address a sample's sound through GetSamBase.
+    else arena_share(d, kArenaWholeBlock);
     return d;
 }
 

@@ -97,6 +97,8 @@ int installed_sample(int32_t n, sb_sample** s) {
 void replace_data(sb_sample* s, int8_t* block, int32_t length) {
     sb_stop_sample(s);
     arena_free(s->data);
+    // Programs address a sample's sound through GetSamBase.
+    if (block) arena_share(block, kArenaWholeBlock);
     s->data = block;
     s->length = length;
 }

@@ -288,7 +288,9 @@ TEST_F(SampleFileTest, FileCutShortAtAnyByteFailsCleanlyOrLoadsWhatItHolds) {
         for (size_t n = 0; n < file.size(); ++n) {
             Bytes cut(file.begin(), file.begin() + static_cast<long>(n));
             sb_sample* s = load(cut, type);
-            if (s) EXPECT_LE(static_cast<size_t>(s->length), n) << type << " cut at " << n;
+            if (s) {
+                EXPECT_LE(static_cast<size_t>(s->length), n) << type << " cut at " << n;
+            }
         }
     }
 }
