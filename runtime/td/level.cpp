@@ -23,13 +23,6 @@ int32_t td_level_points = 0;
 
 namespace {
 
-// Little-endian fields of the file.
-int32_t s16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
-int32_t u16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-int32_t s32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
 // The consistency errors, numbered as their texts below.
 enum LevelError : int {
     kNoError = 0,
@@ -85,15 +78,6 @@ void latch_level_error(Found e) {
     td_latch(-1, text);
 }
 
-// A 9-byte name field of the file as a string.
-void field_name(char* to, const uint8_t* field) {
-    std::memset(to, 0, kTdNameSize);
-    std::memcpy(to, field, kQ3dNameSize);
-}
-
-// True when a 9-byte name field has its NUL.
-bool name_ended(const uint8_t* field) { return std::memchr(field, 0, kQ3dNameSize) != nullptr; }
-
 // True when an area's surface name means no texture: empty or "Null".
 bool no_texture(const char* name) { return !name[0] || td_name_is_null(name); }
 
@@ -104,21 +88,23 @@ struct Counts {
 };
 bool check_file(const uint8_t* data, size_t size, Counts* c) {
     if (size < static_cast<size_t>(kQ3dHeaderSize)) return false;
-    c->points = s16(data + 25);
-    c->areas = s16(data + 27);
-    c->walls = s16(data + 29);
+    const Q3dHeader h = q3d_read_header(data, false);
+    c->points = h.points;
+    c->areas = h.areas;
+    c->walls = h.walls;
     for (int32_t n : {c->points, c->areas, c->walls})
         if (n < 0 || n > kTdTableSlots) return false;
-    const int64_t need = kQ3dHeaderSize + int64_t{kQ3dPointSize} * c->points +
-                         int64_t{kQ3dAreaSize} * c->areas + int64_t{kQ3dWallSize} * c->walls;
+    const int64_t need = kQ3dHeaderSize + q3d_records_size(c->points, c->areas, c->walls);
     if (static_cast<int64_t>(size) < need) return false;
-    if (!name_ended(data + 37)) return false;
+    if (!q3d_name_ended(data + kQ3dSkyAt)) return false;
     const uint8_t* area = data + kQ3dHeaderSize + static_cast<size_t>(kQ3dPointSize) * c->points;
     for (int32_t i = 0; i < c->areas; ++i, area += kQ3dAreaSize)
-        if (!name_ended(area + 6) || !name_ended(area + 15)) return false;
+        if (!q3d_name_ended(area + kQ3dAreaCeilTexAt) || !q3d_name_ended(area + kQ3dAreaFloorTexAt)) return false;
     const uint8_t* wall = area;
     for (int32_t i = 0; i < c->walls; ++i, wall += kQ3dWallSize)
-        if (!name_ended(wall + 6) || !name_ended(wall + 15) || !name_ended(wall + 24)) return false;
+        if (!q3d_name_ended(wall + kQ3dWallTopAt) || !q3d_name_ended(wall + kQ3dWallMidAt) ||
+            !q3d_name_ended(wall + kQ3dWallBotAt))
+            return false;
     return true;
 }
 
@@ -134,11 +120,8 @@ TdFixed wall_length(const TdPoint* a, const TdPoint* b) {
 
 // Build the level from a checked file; false when building stopped.
 bool build_level(const uint8_t* data, const Counts& c) {
-    const bool sky = [&] {
-        char name[kTdNameSize];
-        field_name(name, data + 37);
-        return name[0] && !td_name_is_null(name);
-    }();
+    const Q3dHeader header = q3d_read_header(data, false);
+    const bool sky = header.sky.text[0] && !td_name_is_null(header.sky.text);
     Errors errors;
 
     // Points.
@@ -147,8 +130,9 @@ bool build_level(const uint8_t* data, const Counts& c) {
         TdPoint* p = td_add_point();
         if (!p) return false;
         std::memset(p, 0, sizeof *p);
-        p->x = td_fix(s32(rec));
-        p->y = td_fix(s32(rec + 4));
+        const Q3dPointRecord r = q3d_read_point(rec);
+        p->x = td_fix(r.x);
+        p->y = td_fix(r.y);
         p->stamp = -1;
     }
     td_level_points = c.points;
@@ -158,18 +142,16 @@ bool build_level(const uint8_t* data, const Counts& c) {
         auto* a = static_cast<TdArea*>(AddEntry(&td_areas));
         if (!a) return false;
         std::memset(a, 0, sizeof *a);
-        char ceil_name[kTdNameSize], floor_name[kTdNameSize];
-        field_name(ceil_name, rec + 6);
-        field_name(floor_name, rec + 15);
-        a->type = static_cast<uint32_t>(u16(rec));
-        a->ceil_h = td_fix(u16(rec + 2));
-        a->floor_h = td_fix(u16(rec + 4));
-        TexAlloc(&a->ceil_ref, ceil_name, 0, nullptr, 0);
-        TexAlloc(&a->floor_ref, floor_name, 0, nullptr, 0);
-        a->has_ceil_tex = no_texture(ceil_name) ? 0 : 1;
-        a->has_floor_tex = no_texture(floor_name) ? 0 : 1;
-        a->above_index = static_cast<int16_t>(s16(rec + 24));
-        a->below_index = static_cast<int16_t>(s16(rec + 26));
+        const Q3dAreaRecord r = q3d_read_area(rec);
+        a->type = r.type;
+        a->ceil_h = td_fix(r.ceil);
+        a->floor_h = td_fix(r.floor);
+        TexAlloc(&a->ceil_ref, r.ceil_tex.text, 0, nullptr, 0);
+        TexAlloc(&a->floor_ref, r.floor_tex.text, 0, nullptr, 0);
+        a->has_ceil_tex = no_texture(r.ceil_tex.text) ? 0 : 1;
+        a->has_floor_tex = no_texture(r.floor_tex.text) ? 0 : 1;
+        a->above_index = r.above;
+        a->below_index = r.below;
         a->frame_stamp = -1;
         a->index = static_cast<int16_t>(i);
     }
@@ -194,8 +176,9 @@ bool build_level(const uint8_t* data, const Counts& c) {
         auto* w = static_cast<TdWall*>(AddEntry(&td_walls));
         if (!w) return false;
         std::memset(w, 0, sizeof *w);
-        w->type = static_cast<uint32_t>(u16(rec));
-        const int32_t i1 = s16(rec + 2), i2 = s16(rec + 4);
+        const Q3dWallRecord r = q3d_read_wall(rec);
+        w->type = r.type;
+        const int32_t i1 = r.p1, i2 = r.p2;
         if (i1 < 0 || i1 >= c.points)
             errors.note(kUndefinedPoint1, i);
         else
@@ -206,7 +189,7 @@ bool build_level(const uint8_t* data, const Counts& c) {
             w->p2 = td_rec<TdPoint>(td_points, i2);
         if (i1 == i2) errors.note(kSamePoints, i);
         if (w->p1 && w->p2) w->length = wall_length(w->p1, w->p2);
-        const int32_t front = s16(rec + 33), back = s16(rec + 35);
+        const int32_t front = r.front, back = r.back;
         if (front < 0 || front >= c.areas)
             errors.note(kUndefinedFront, i);
         else
@@ -215,15 +198,11 @@ bool build_level(const uint8_t* data, const Counts& c) {
             errors.note(kUndefinedBack, i);
         else if (back >= 0)
             w->back = td_rec<TdArea>(td_areas, back);
-        w->tex_x = td_fix(u16(rec + 37));
-        w->tex_y = td_fix(u16(rec + 39));
-        char name[kTdNameSize];
-        field_name(name, rec + 6);
-        TexAlloc(&w->top_ref, name, 0, nullptr, 0);
-        field_name(name, rec + 15);
-        TexAlloc(&w->mid_ref, name, 0, nullptr, 0);
-        field_name(name, rec + 24);
-        TexAlloc(&w->bot_ref, name, 0, nullptr, 0);
+        w->tex_x = td_fix(r.tex_x);
+        w->tex_y = td_fix(r.tex_y);
+        TexAlloc(&w->top_ref, r.top.text, 0, nullptr, 0);
+        TexAlloc(&w->mid_ref, r.mid.text, 0, nullptr, 0);
+        TexAlloc(&w->bot_ref, r.bot.text, 0, nullptr, 0);
         w->frame_stamp = -1;
         w->index = static_cast<int16_t>(i);
     }
@@ -235,7 +214,7 @@ bool build_level(const uint8_t* data, const Counts& c) {
     }
 
     // The player stands on the start point itself.
-    const int32_t start = s16(data + 31);
+    const int32_t start = header.start;
     if (start < 0 || start >= c.points) {
         td_latch(-6, "StartPos Area");
         return false;
@@ -246,9 +225,9 @@ bool build_level(const uint8_t* data, const Counts& c) {
     player->flags = 48;
     player->point = td_rec<TdPoint>(td_points, start);
     player->angle = 0;
-    player->z = td_fix(u16(data + 33));
+    player->z = td_fix(header.start_height);
     player->step_base = player->z;
-    player->height = td_fix(u16(data + 35));
+    player->height = td_fix(header.player_height);
     player->width = 32 * kTdOne;
     TexAlloc(&player->ref, "NULL", 0, nullptr, 0);
     player->hook = td_bind_proc("OPLAY", player);
@@ -280,9 +259,7 @@ bool build_level(const uint8_t* data, const Counts& c) {
 
     td_sky = TdTexRef{};
     if (sky) {
-        char name[kTdNameSize];
-        field_name(name, data + 37);
-        TexAlloc(&td_sky, name, 0, nullptr, 0);
+        TexAlloc(&td_sky, header.sky.text, 0, nullptr, 0);
         if (td_sky.texture && td_sky.texture->frame_stamp == -1) {
             td_mark_texture_used(&td_sky);
             td_sky.texture->frame_stamp = td_frame_counter;

@@ -8,14 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/td/q3d_format.h"
 #include "runtime/td/types.h"
-
-// Sizes of the file's parts.
-inline constexpr int32_t kQ3dHeaderSize = 46;
-inline constexpr int32_t kQ3dPointSize = 8;
-inline constexpr int32_t kQ3dAreaSize = 28;
-inline constexpr int32_t kQ3dWallSize = 41;
-inline constexpr int32_t kQ3dNameSize = 9;
 
 // Points of the loaded level (the points table also holds objects' points).
 extern int32_t td_level_points;

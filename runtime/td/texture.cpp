@@ -8,6 +8,7 @@
 
 #include "runtime/td/core.h"
 #include "runtime/td/latch.h"
+#include "runtime/td/le_bytes.h"
 #include "runtime/td/maths.h"
 
 namespace {
@@ -21,25 +22,15 @@ void copy_name(char* to, const char* from, size_t from_size = kTdNameSize - 1) {
     for (size_t i = 0; i < kTdNameSize - 1 && i < from_size && from[i]; ++i) to[i] = from[i];
 }
 
-// Little-endian 16-bit fields of a file image.
-int32_t s16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
-int32_t u16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-
-// True when a file image starts with the library magic "Qw" and a NUL.
-bool is_library(const uint8_t* data, size_t size) {
-    return size >= 3 && data[0] == 'Q' && data[1] == 'w' && data[2] == 0;
-}
-
 // A library header's side and frame counts when the header, names and
 // mirror block are all there and the counts are ones the engine can lay
 // out (1 to 1,024 sides, at least one frame); false otherwise.
 bool library_counts(const uint8_t* data, size_t size, int32_t* sides, int32_t* frames) {
-    if (!is_library(data, size) || size < static_cast<size_t>(kQttHeaderSize)) return false;
-    *sides = u16(data + 4);
-    *frames = u16(data + 6);
+    if (!qtt_is_library(data, size) || size < static_cast<size_t>(kQttHeaderSize)) return false;
+    *sides = le_u16(data + kQttSidesAt);
+    *frames = le_u16(data + kQttFramesAt);
     if (*sides < 1 || *sides > kTdMaxSides || *frames < 1) return false;
-    const int64_t need = kQttHeaderSize + int64_t{11} * *sides * *frames;
-    return need <= static_cast<int64_t>(size);
+    return qtt_library_records_at(*sides, *frames) <= static_cast<int64_t>(size);
 }
 
 // Layout of a texture's information block for `frames` frames of `slots` slots.
@@ -162,14 +153,15 @@ bool load_pictures(const uint8_t* data, size_t size, size_t pos, const char* fil
         if (data[pos] == 0) return true;
         if (size - pos < static_cast<size_t>(kQttRecordHeader)) break;
         const uint8_t* r = data + pos;
-        const int32_t len = s16(r + 10);
-        const int32_t count = s16(r + 12);
+        const QttRecordHead head = qtt_read_record_head(r);
+        const int32_t len = head.col_len;
+        const int32_t count = head.col_count;
         if (len < 1 || count < 1 || len > kTdMaxColumnLength) break;
         const size_t pixels = static_cast<size_t>(len) * static_cast<size_t>(count);
         if (size - pos - kQttRecordHeader < pixels) break;
         char name[kTdNameSize];
-        copy_name(name, reinterpret_cast<const char*>(r), kQttNameSize);
-        makePic(name, len, count, s16(r + 14), s16(r + 16), r + kQttRecordHeader);
+        copy_name(name, head.name, kQttNameSize);
+        makePic(name, len, count, head.v_origin, head.h_origin, r + kQttRecordHeader);
         pos += kQttRecordHeader + pixels;
     }
     if (pos >= size) return true;
@@ -340,20 +332,20 @@ void td_load_texture_image(const uint8_t* data, size_t size, const char* file, c
     if (td_error.set) return;
     if (!file) file = "";
     size_t first = 0;
-    const bool library = is_library(data, size);
+    const bool library = qtt_is_library(data, size);
     if (library) {
         int32_t sides = 0, frames = 0;
         if (!library_counts(data, size, &sides, &frames)) {
             td_latch(-5, file);
             return;
         }
-        first = kQttHeaderSize + static_cast<size_t>(11) * sides * frames;
+        first = static_cast<size_t>(qtt_library_records_at(sides, frames));
     } else {
-        if (size < 4 || data[0] != 84 || data[1] != 120 || data[2] != 0) {
+        if (size < static_cast<size_t>(kQttPlainHeaderSize) || !qtt_is_plain(data, size)) {
             td_latch(-5, file);
             return;
         }
-        first = 4;
+        first = kQttPlainHeaderSize;
     }
     if (!load_pictures(data, size, first, file)) return;
     if (!library || !name || !name[0] || td_name_is_null(name)) return;

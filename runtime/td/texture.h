@@ -7,12 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/td/qtt_format.h"
 #include "runtime/td/types.h"
 
-// Sizes of the library's parts.
-inline constexpr int32_t kQttHeaderSize = 8;
-inline constexpr int32_t kQttNameSize = 10;
-inline constexpr int32_t kQttRecordHeader = 18;
 // Pictures are at most this tall: taller columns would not wrap as the
 // renderer's size shift says.
 inline constexpr int32_t kTdMaxColumnLength = 1024;

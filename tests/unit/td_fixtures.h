@@ -1,7 +1,7 @@
-// Test-only writers of the Td engine's files, and the levels and texture
-// libraries the Td tests load: a Q3D writer (a box room, a step corridor, a
-// room with a hole in its ceiling), a texture file builder in the plain and
-// the library form, and a run of the runtime in a graphics mode with a
+// The levels and texture libraries the Td tests load, written by the
+// formats' own writers: Q3D levels (a box room, a step corridor, a room
+// with a hole in its ceiling), texture files in the plain and the library
+// form, and a run of the runtime in a graphics mode with a
 // scratch directory, which checks that the Td counter ends at zero.
 #pragma once
 
@@ -18,90 +18,19 @@
 #include "runtime/modes.h"
 #include "runtime/td/core.h"
 #include "runtime/td/latch.h"
+#include "runtime/td/le_bytes.h"
+#include "runtime/td/q3d_format.h"
+#include "runtime/td/qtt_format.h"
 #include "tests/unit/cmd_fixture.h"
 
 namespace tdtest {
 
-// Little-endian writers.
-inline void put16(std::vector<uint8_t>& b, int32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void put32(std::vector<uint8_t>& b, int32_t v) {
-    put16(b, v);
-    put16(b, v >> 16);
-}
-// A name in a NUL-padded field of `width` bytes (cut to fit, so a name as
-// long as the field has no NUL).
-inline void put_name(std::vector<uint8_t>& b, const std::string& name, size_t width) {
-    for (size_t i = 0; i < width; ++i) b.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
-}
-
 // ---- Q3D levels ----------------------------------------------------------------
 
-struct Q3dArea {
-    uint16_t type = 0;
-    uint16_t ceil = 128, floor = 0;
-    std::string ceil_tex = "STONE", floor_tex = "STONE";
-    int16_t above = -1, below = -1;
-};
-
-struct Q3dWall {
-    uint16_t type = 0;
-    int16_t p1 = 0, p2 = 0;
-    std::string top = "BRICK", mid = "BRICK", bot = "BRICK";
-    int16_t front = 0, back = -1;
-    uint16_t tex_x = 0, tex_y = 0;
-};
-
-struct Q3dLevel {
-    std::string title = "test level";
-    std::vector<std::pair<int32_t, int32_t>> points;
-    std::vector<Q3dArea> areas;
-    std::vector<Q3dWall> walls;
-    int16_t start = 0;
-    uint16_t start_height = 0, player_height = 50;
-    std::string sky;
-
-    // The file: header, points, areas, walls.
-    std::vector<uint8_t> bytes() const {
-        std::vector<uint8_t> b = {'Q', '3', 'D', 0, '2'};
-        put_name(b, title, 20);
-        put16(b, static_cast<int32_t>(points.size()));
-        put16(b, static_cast<int32_t>(areas.size()));
-        put16(b, static_cast<int32_t>(walls.size()));
-        put16(b, start);
-        put16(b, start_height);
-        put16(b, player_height);
-        put_name(b, sky, 9);
-        for (auto [x, y] : points) {
-            put32(b, x);
-            put32(b, y);
-        }
-        for (const Q3dArea& a : areas) {
-            put16(b, a.type);
-            put16(b, a.ceil);
-            put16(b, a.floor);
-            put_name(b, a.ceil_tex, 9);
-            put_name(b, a.floor_tex, 9);
-            put16(b, a.above);
-            put16(b, a.below);
-        }
-        for (const Q3dWall& w : walls) {
-            put16(b, w.type);
-            put16(b, w.p1);
-            put16(b, w.p2);
-            put_name(b, w.top, 9);
-            put_name(b, w.mid, 9);
-            put_name(b, w.bot, 9);
-            put16(b, w.front);
-            put16(b, w.back);
-            put16(b, w.tex_x);
-            put16(b, w.tex_y);
-        }
-        return b;
-    }
-};
+// Levels are written by the file format's own writer.
+using Q3dArea = Q3dAreaSpec;
+using Q3dWall = Q3dWallSpec;
+using Q3dLevel = Q3dLevelSpec;
 
 // One square room 0..256 with the player at its middle (point 4). Walls
 // run around it with their front toward the inside.
@@ -165,24 +94,20 @@ struct QttPicture {
     std::vector<uint8_t> pixels = {};  // col_len x col_count (filled with a pattern when empty)
 };
 
-// One picture record.
+// One picture record (its pixels a pattern when none are given).
 inline void put_picture(std::vector<uint8_t>& b, const QttPicture& p) {
-    put_name(b, p.name, 10);
-    put16(b, p.col_len);
-    put16(b, p.col_count);
-    put16(b, p.v_origin);
-    put16(b, p.h_origin);
-    if (!p.pixels.empty()) {
-        b.insert(b.end(), p.pixels.begin(), p.pixels.end());
-        return;
+    std::vector<uint8_t> pixels = p.pixels;
+    if (pixels.empty()) {
+        const int32_t n = int32_t{p.col_len} * p.col_count;
+        for (int32_t i = 0; i < n; ++i) pixels.push_back(static_cast<uint8_t>(i * 7 + 1));
     }
-    const int32_t n = int32_t{p.col_len} * p.col_count;
-    for (int32_t i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(i * 7 + 1));
+    qtt_put_picture(b, p.name, p.col_len, p.col_count, p.v_origin, p.h_origin, pixels.data(), pixels.size());
 }
 
 // The plain form: "Tx", a NUL, one byte, then the pictures.
 inline std::vector<uint8_t> qtt_plain(const std::vector<QttPicture>& pictures) {
-    std::vector<uint8_t> b = {84, 120, 0, '1'};
+    std::vector<uint8_t> b;
+    qtt_put_plain_header(b);
     for (const QttPicture& p : pictures) put_picture(b, p);
     return b;
 }
@@ -192,10 +117,9 @@ inline std::vector<uint8_t> qtt_plain(const std::vector<QttPicture>& pictures) {
 inline std::vector<uint8_t> qtt_library(int32_t sides, int32_t frames, const std::vector<std::string>& names,
                                         const std::vector<uint8_t>& mirrors,
                                         const std::vector<QttPicture>& pictures) {
-    std::vector<uint8_t> b = {'Q', 'w', 0, '1'};
-    put16(b, sides);
-    put16(b, frames);
-    for (const std::string& n : names) put_name(b, n, 10);
+    std::vector<uint8_t> b;
+    qtt_put_library_header(b, static_cast<uint16_t>(sides), static_cast<uint16_t>(frames));
+    for (const std::string& n : names) le_put_name(b, n, kQttNameSize);
     b.insert(b.end(), mirrors.begin(), mirrors.end());
     for (const QttPicture& p : pictures) put_picture(b, p);
     return b;
