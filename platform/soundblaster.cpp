@@ -21,6 +21,10 @@ namespace {
 // A stalled wall-clock run skips what it missed beyond this instead of
 // playing it all at once.
 constexpr uint64_t kResyncNs = 100 * kNsPerMs;
+// A block end waits this long at most for the previous interrupt to be
+// acknowledged, so that a program late to poll (the host was busy) loses
+// no interrupt; one that never acknowledges loses them after it.
+constexpr uint64_t kAckWaitNs = 50 * kNsPerMs;
 
 // Argument bytes that follow each DSP command byte.
 int argument_count(uint8_t cmd) {
@@ -234,12 +238,17 @@ struct SoundBlaster : PortDevice, TimedSource {
         }
     }
 
-    uint64_t next_event_ns() override { return playing && !halted ? block_end : kNever; }
+    uint64_t next_event_ns() override {
+        if (!playing || halted) return kNever;
+        return irq_line ? block_end + kAckWaitNs : block_end;
+    }
 
     // Every block that has ended: its bytes from the DMA channel go to the
-    // output and the IRQ is raised; a single-cycle transfer ends there.
+    // output and the IRQ is raised; a single-cycle transfer ends there. A
+    // block waits for the interrupt of the one before to be acknowledged.
     void run_due(uint64_t now) override {
         while (playing && !halted && block_end <= now) {
+            if (irq_line && now < block_end + kAckWaitNs) break;  // the handler has not run yet
             int ch = block_channels;
             buffer.assign(block_bytes, 0x80);
             size_t got_bytes = dma_read_bytes(cfg.dma, buffer.data(), block_bytes);

@@ -228,6 +228,25 @@ TEST_F(SoundTest, AutoInitialiseOutputPlaysBlocksAtTheTimeConstantsRateAndInterr
     for (int i = 0; i < 72; ++i) EXPECT_EQ(out[i], (i % 48) + 1) << i;
 }
 
+TEST_F(SoundTest, BlockWaitsForThePreviousInterruptToBeAcknowledged) {
+    // No handler takes the IRQ: the line stays up, so the next block end
+    // waits for it (a program late to poll loses no interrupt), then gives
+    // up after 50 ms.
+    build("2.01");
+    fill_buffer(48);
+    program_dma(1, 0x10000, 48, 0x58);
+    dsp({0xD1, 0x40, 166, 0x48, 23, 0, 0x1C});
+    advance_us(24 * 90 + 5);
+    EXPECT_EQ(soundblaster_state().blocks, 1u);
+    EXPECT_TRUE(soundblaster_state().irq_line);
+    advance_us(40000);
+    EXPECT_EQ(soundblaster_state().blocks, 1u);
+    inportb(0x22E);  // acknowledged late: the block that waited ends now
+    EXPECT_EQ(soundblaster_state().blocks, 2u);
+    advance_us(60000);
+    EXPECT_GE(soundblaster_state().blocks, 3u);
+}
+
 TEST_F(SoundTest, SingleCycleOutputPlaysOneBlockAndStops) {
     build("1.05");
     hook_irq5();
@@ -270,6 +289,7 @@ TEST_F(SoundTest, Pro3xxIsStereoWithMixerBit1AtHalfTheByteRate) {
 }
 
 TEST_F(SoundTest, Sb16EightBitStereoOutputTakesItsModeAndLengthFromC4) {
+    hook_irq5();
     fill_buffer(96);
     program_dma(1, 0x10000, 96, 0x58);
     dsp({0x40, 165, 0xC4, 0x20, 47, 0});  // 91 us a frame, 48 bytes a block
@@ -286,6 +306,7 @@ TEST_F(SoundTest, Sb16EightBitStereoOutputTakesItsModeAndLengthFromC4) {
 }
 
 TEST_F(SoundTest, ExitAutoInitialiseEndsAfterTheBlockAndResetStopsAtOnce) {
+    hook_irq5();
     fill_buffer(96);
     program_dma(1, 0x10000, 96, 0x58);
     dsp({0x40, 165, 0xC4, 0x20, 47, 0});
@@ -301,6 +322,7 @@ TEST_F(SoundTest, ExitAutoInitialiseEndsAfterTheBlockAndResetStopsAtOnce) {
 }
 
 TEST_F(SoundTest, HaltPausesTheTransferAndContinueResumesIt) {
+    hook_irq5();
     fill_buffer(96);
     program_dma(1, 0x10000, 96, 0x58);
     dsp({0x40, 165, 0xC4, 0x20, 47, 0, 0xD0});
@@ -342,6 +364,7 @@ TEST_F(SoundTest, SpeakerAloneIsASquareWaveAtItsFrequencyForItsDuration) {
 
 TEST_F(SoundTest, SpeakerIsMixedOverTheCardsBlocksAndClamped) {
     build("2.01");
+    hook_irq5();
     for (int i = 0; i < 48; ++i) lowmem_write8(0x10000 + i, i < 24 ? 250 : 128);
     program_dma(1, 0x10000, 48, 0x58);
     dsp({0xD1, 0x40, 166, 0x48, 23, 0});
@@ -359,6 +382,7 @@ TEST_F(SoundTest, SpeakerIsMixedOverTheCardsBlocksAndClamped) {
 
 TEST_F(SoundTest, AnotherRateIsResampledOntoTheStreamsTimeline) {
     build("2.01", 22222, 1);
+    hook_irq5();
     for (int i = 0; i < 48; ++i) lowmem_write8(0x10000 + i, i % 2 ? 200 : 100);
     program_dma(1, 0x10000, 48, 0x58);
     dsp({0xD1, 0x40, 211, 0x48, 23, 0, 0x1C});  // 45 us a byte: 22,222 Hz, the stream's own rate
@@ -374,6 +398,7 @@ TEST_F(SoundTest, AnotherRateIsResampledOntoTheStreamsTimeline) {
 
 TEST_F(SoundTest, PauseInTheCardsOutputIsSilenceOnTheTimeline) {
     build("2.01");
+    hook_irq5();
     fill_buffer(24);
     program_dma(1, 0x10000, 24, 0x48);
     dsp({0xD1, 0x40, 166, 0x14, 23, 0});
