@@ -39,6 +39,7 @@ struct Sink {
     std::vector<uint8_t> out;
 };
 
+// The one output stream.
 Sink& sink() {
     static Sink* s = new Sink();
     return *s;
@@ -48,12 +49,14 @@ Sink& sink() {
 struct FlushTimer : TimedSource {
     uint64_t next = kNever;
     uint64_t next_event_ns() override { return next; }
+    // Flush up to now and come back in 10 ms.
     void run_due(uint64_t now) override {
         audio_flush(now);
         next = now + kFlushEveryNs;
     }
 };
 
+// The one flush timer.
 FlushTimer& flush_timer() {
     static FlushTimer* t = new FlushTimer();
     return *t;

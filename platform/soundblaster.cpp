@@ -68,6 +68,7 @@ struct SoundBlaster : PortDevice, TimedSource {
     uint8_t mixer_index = 0;
     uint8_t mixer[256] = {};
 
+    // True for the cards with a mixer (3.00 and up).
     bool has_mixer() const { return cfg.version >= 0x300; }
 
     // Duration of one byte at the programmed rate.
@@ -76,6 +77,7 @@ struct SoundBlaster : PortDevice, TimedSource {
         return (256u - time_constant) * 1000u;
     }
 
+    // Channels of the output: a Cxh command's mode, or the mixer's stereo bit on a 3.xx card.
     int channels() const {
         if (sb16_output) return sb16_stereo ? 2 : 1;
         return cfg.version >= 0x300 && cfg.version < 0x400 && (mixer[0x0E] & 0x02) ? 2 : 1;
@@ -93,23 +95,27 @@ struct SoundBlaster : PortDevice, TimedSource {
         block_end = start + uint64_t(block_bytes / static_cast<uint32_t>(block_channels)) * block_frame_ns;
     }
 
+    // Queue a byte for the program to read at the data port.
     void answer(uint8_t v) {
         if (answer_count == 16) return;
         answers[(answer_head + answer_count++) % 16] = v;
     }
 
+    // Raise the card's IRQ line (one edge until it is acknowledged).
     void raise_irq() {
         if (irq_line) return;
         irq_line = true;
         pic_raise_irq(cfg.irq);
     }
 
+    // Lower the line: the status port was read.
     void acknowledge_irq() {
         if (!irq_line) return;
         irq_line = false;
         pic_lower_irq(cfg.irq);
     }
 
+    // Start a transfer of `bytes` a block, once or over and over.
     void start_output(uint32_t bytes, bool repeat) {
         playing = true;
         auto_init = repeat;
@@ -119,6 +125,7 @@ struct SoundBlaster : PortDevice, TimedSource {
         schedule_block(vclock_ns());
     }
 
+    // What a DSP reset does: output stopped, queue emptied, then AAh to read.
     void full_reset() {
         playing = false;
         halted = false;
@@ -132,6 +139,7 @@ struct SoundBlaster : PortDevice, TimedSource {
         answer(0xAA);
     }
 
+    // Carry out the command byte with its argument bytes.
     void execute() {
         uint16_t len = static_cast<uint16_t>(args[0] | (args[1] << 8));
         switch (cmd) {
@@ -182,6 +190,7 @@ struct SoundBlaster : PortDevice, TimedSource {
         }
     }
 
+    // A byte at the write port: a command, or the next argument of one.
     void write_command(uint8_t v) {
         if (in_reset) return;
         if (need > 0) {
@@ -198,6 +207,7 @@ struct SoundBlaster : PortDevice, TimedSource {
         if (need == 0) execute();
     }
 
+    // Mixer index and data, data port, write status, read status (acknowledges the IRQ).
     uint8_t in8(uint16_t port) override {
         switch (port - cfg.base) {
             case 0x04: return has_mixer() ? mixer_index : 0xFF;
@@ -217,6 +227,7 @@ struct SoundBlaster : PortDevice, TimedSource {
         }
     }
 
+    // Mixer index and data (register 0 resets the mixer), reset port, write port.
     void out8(uint16_t port, uint8_t v) override {
         switch (port - cfg.base) {
             case 0x04: if (has_mixer()) mixer_index = v; return;
@@ -238,6 +249,7 @@ struct SoundBlaster : PortDevice, TimedSource {
         }
     }
 
+    // The end of the block in flight (later while the last interrupt waits for its acknowledgement).
     uint64_t next_event_ns() override {
         if (!playing || halted) return kNever;
         return irq_line ? block_end + kAckWaitNs : block_end;
@@ -270,6 +282,7 @@ struct SoundBlaster : PortDevice, TimedSource {
     }
 };
 
+// The one card.
 SoundBlaster& sb() {
     static SoundBlaster* s = new SoundBlaster();
     return *s;
