@@ -118,6 +118,7 @@ struct SoundBlaster : PortDevice, TimedSource {
     // Start a transfer of `bytes` a block, once or over and over.
     void start_output(uint32_t bytes, bool repeat) {
         playing = true;
+        audio_card_running(true);
         auto_init = repeat;
         halted = false;
         stop_after_block = false;
@@ -128,6 +129,7 @@ struct SoundBlaster : PortDevice, TimedSource {
     // What a DSP reset does: output stopped, queue emptied, then AAh to read.
     void full_reset() {
         playing = false;
+        audio_card_running(false);
         halted = false;
         block_end = kNever;
         need = got = 0;
@@ -156,6 +158,7 @@ struct SoundBlaster : PortDevice, TimedSource {
             case 0xD0:
                 if (playing && !halted) {
                     halted = true;
+                    audio_card_running(false);
                     uint64_t now = vclock_ns();
                     halted_left = block_end > now ? block_end - now : 0;
                 }
@@ -163,6 +166,7 @@ struct SoundBlaster : PortDevice, TimedSource {
             case 0xD4:
                 if (playing && halted) {
                     halted = false;
+                    audio_card_running(true);
                     block_end = vclock_ns() + halted_left;
                 }
                 break;
@@ -273,6 +277,7 @@ struct SoundBlaster : PortDevice, TimedSource {
             raise_irq();
             if (!auto_init || stop_after_block) {
                 playing = false;
+                audio_card_running(false);
                 block_end = kNever;
                 break;
             }
@@ -302,6 +307,7 @@ void soundblaster_reset(const SoundCardConfig& config) {
     port_unregister(&sb());
     sb() = SoundBlaster();
     sb().cfg = config;
+    audio_card_running(false);
 }
 
 void soundblaster_attach() {

@@ -247,6 +247,27 @@ TEST_F(SoundTest, BlockWaitsForThePreviousInterruptToBeAcknowledged) {
     EXPECT_GE(soundblaster_state().blocks, 3u);
 }
 
+TEST_F(SoundTest, LatePollBringsEveryBlockLateButWholeWithNoSilenceBetween) {
+    // The host kept the program away for 20 ms: when it polls again the
+    // periodic flush (which runs after the card's due events) must not fill
+    // the time with silence, and the overdue blocks come one per interrupt,
+    // none lost.
+    build("2.01");
+    hook_irq5();
+    fill_buffer(48);
+    program_dma(1, 0x10000, 48, 0x58);
+    dsp({0xD1, 0x40, 166, 0x48, 23, 0, 0x1C});
+    advance_us(24 * 90 + 5);
+    ASSERT_EQ(irqs_seen, 1);
+    vclock_wait_until(vclock_ns() + 20 * kNsPerMs);
+    vclock_run_due();
+    audio_flush(vclock_ns());
+    vpc_poll();
+    EXPECT_EQ(irqs_seen, 1 + 9);  // 20 ms more hold 9 blocks of 2.16 ms
+    ASSERT_EQ(out.size(), 10u * 24);
+    for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], (i % 48) + 1) << i;
+}
+
 TEST_F(SoundTest, SingleCycleOutputPlaysOneBlockAndStops) {
     build("1.05");
     hook_irq5();
