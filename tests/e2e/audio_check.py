@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """Checks of what Qel Basic programs sound like, beyond what a case file can
 say: the headless WAV capture is the same byte for byte on every run; the
-PC speaker is heard in the capture as a square wave at its frequency; SDL's
-disk audio driver, on the wall clock, plays a sample resampled to the rate
-SDL obtained (the non-silent span as long as the sample within one card
-block, its RMS within 5 %); and a full ring to SDL's device drops blocks
-instead of holding the program up.
+PC speaker is heard in the capture and through SDL as a square wave at its
+frequency; SDL's disk audio driver, on the wall clock, plays a sample
+resampled to the rate SDL obtained (the non-silent span as long as the
+sample within one card block, its RMS within 5 %); and a full ring to
+SDL's device drops blocks instead of holding the program up.
 
 The samples are made here. Usage: audio_check.py QELRT CHECK, CHECK one of
-identical, speaker, sdl-disk, ring-full.
+identical, speaker, sdl-disk, sdl-speaker, ring-full.
 """
 import math
 import os
@@ -140,6 +140,33 @@ def check_sdl_disk(qelrt, work):
     return "; ".join(problems) or None
 
 
+def check_sdl_speaker(qelrt, work):
+    # The speaker alone, through SDL's device on the wall clock: a square
+    # wave 32 steps (as 16-bit, 32 x 256) either side of silence.
+    raw = os.path.join(work, "sdl.raw")
+    run(qelrt, work, "Beep 1000,100\nWait 100\n",
+        {"QEL_AUDIO": "sdl", "QEL_CLOCK": "wall", "QEL_SOUNDCARD": "none", "SDL_AUDIODRIVER": "disk",
+         "SDL_DISKAUDIOFILE": raw, "QEL_AUDIO_STATS": os.path.join(work, "stats.txt")})
+    rate = read_stats(os.path.join(work, "stats.txt"))["rate"]
+    with open(raw, "rb") as f:
+        data = f.read()
+    left = struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2])[0::2]
+    loud = [i for i, v in enumerate(left) if v]
+    if not loud:
+        return "the speaker is not heard through SDL"
+    span = left[loud[0]:loud[-1] + 1]
+    problems = []
+    if any(v not in (32 * 256, -32 * 256) for v in span):
+        problems.append("the speaker is not a square wave 32 steps either side of silence")
+    seconds = len(span) / rate
+    if not 0.095 <= seconds <= 0.2:
+        problems.append(f"the tone lasts {seconds * 1000:.0f} ms, expected 100")
+    switches = sum(1 for a, b in zip(span, span[1:]) if a != b)
+    if abs(switches - 2000 * seconds) > 4:
+        problems.append(f"{switches} level changes in {seconds * 1000:.0f} ms: not 1000 Hz")
+    return "; ".join(problems) or None
+
+
 def check_ring_full(qelrt, work):
     # On the virtual clock the card plays ten seconds at once: far more than
     # the ring holds. The program must not wait for the device.
@@ -159,7 +186,7 @@ def check_ring_full(qelrt, work):
 
 
 CHECKS = {"identical": check_identical, "speaker": check_speaker, "sdl-disk": check_sdl_disk,
-          "ring-full": check_ring_full}
+          "sdl-speaker": check_sdl_speaker, "ring-full": check_ring_full}
 
 
 def main(argv):
