@@ -31,6 +31,7 @@ struct Sink {
     uint64_t frames = 0;      // output frames written
     // The card's stream: where its next block continues it, and the resampler's state.
     bool card_seen = false;
+    bool card_running = false;
     uint64_t card_next_ns = 0;
     uint64_t card_block_ns = 0;
     double src_pos = 0;       // the next output frame's place in the current block, in card frames
@@ -39,6 +40,7 @@ struct Sink {
     std::vector<uint8_t> out;
 };
 
+// The one output stream.
 Sink& sink() {
     static Sink* s = new Sink();
     return *s;
@@ -48,12 +50,14 @@ Sink& sink() {
 struct FlushTimer : TimedSource {
     uint64_t next = kNever;
     uint64_t next_event_ns() override { return next; }
+    // Flush up to now and come back in 10 ms.
     void run_due(uint64_t now) override {
         audio_flush(now);
         next = now + kFlushEveryNs;
     }
 };
 
+// The one flush timer.
 FlushTimer& flush_timer() {
     static FlushTimer* t = new FlushTimer();
     return *t;
@@ -219,9 +223,14 @@ void audio_card_block(uint64_t start_ns, uint32_t frame_ns, int channels, const 
     drain_out();
 }
 
+void audio_card_running(bool on) { sink().card_running = on; }
+
 void audio_flush(uint64_t now_ns) {
     Sink& s = sink();
-    // While the card plays, its blocks carry the stream.
+    // While the card plays, its blocks carry the stream (a program late to
+    // poll brings them late, but brings them all); just after it stopped, a
+    // restart may still follow.
+    if (s.card_running) return;
     if (s.card_seen && now_ns < s.card_next_ns + 2 * s.card_block_ns + kFlushEveryNs) return;
     if (!s.started) {
         uint64_t spk = first_speaker_time();
@@ -242,7 +251,9 @@ void audio_set_backend(std::unique_ptr<AudioBackend> backend) {
     Sink& s = sink();
     if (s.backend) s.backend->finish();
     std::string stats = s.stats_path;
+    bool running = s.card_running;
     s = Sink();
+    s.card_running = running;
     s.stats_path = stats;
     s.backend = std::move(backend);
     FlushTimer& t = flush_timer();

@@ -40,6 +40,9 @@ struct AudioBackend {
 // (1 or 2) interleaved unsigned bytes that began at `start_ns` and lasted
 // `frame_ns` each.
 void audio_card_block(uint64_t start_ns, uint32_t frame_ns, int channels, const uint8_t* data, size_t frames);
+// The card starts or stops producing blocks; while it does, its blocks
+// carry the stream however late they come.
+void audio_card_running(bool on);
 // Bring the stream up to `now_ns` with the speaker over silence while the
 // card is not playing (the wall clock's periodic flush, and the end).
 void audio_flush(uint64_t now_ns);

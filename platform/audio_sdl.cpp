@@ -33,6 +33,7 @@ struct SdlDevice {
     std::atomic<uint64_t> underruns{0};
 };
 
+// The one device.
 SdlDevice& device() {
     static SdlDevice* d = new SdlDevice();
     return *d;
@@ -110,6 +111,7 @@ public:
 
     void start(int, int) override {}
 
+    // Unsigned 8-bit stereo frames as signed 16-bit words, pushed a block at a time.
     void write(const uint8_t* frames, size_t count) override {
         SdlDevice& d = device();
         if (!d.id || finished_) return;
@@ -121,6 +123,7 @@ public:
         }
     }
 
+    // The last partial block, silence-padded; what waits plays out; the device closes.
     void finish() override {
         if (finished_) return;
         finished_ = true;
@@ -150,6 +153,7 @@ private:
         if (!d.playing && d.ring->queued() >= kPrefillBlocks) start_playing();
     }
 
+    // Unpause the device: the callback starts draining.
     void start_playing() {
         SdlDevice& d = device();
         d.playing = true;

@@ -11,11 +11,12 @@ namespace {
 
 constexpr size_t kChunkBytes = 4096;
 
-// Store a little-endian 16- or 32-bit value.
+// Store a little-endian 16-bit value.
 void put16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
+// Store a little-endian 32-bit value.
 void put32(uint8_t* p, uint32_t v) {
     put16(p, v & 0xFFFF);
     put16(p + 2, v >> 16);

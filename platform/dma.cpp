@@ -41,6 +41,7 @@ struct Dma : PortDevice {
         return v;
     }
 
+    // Page registers, current address and count, status (read clears it), masks.
     uint8_t in8(uint16_t port) override {
         if (port >= 0x80) return pages[port & 0x0F];
         if (port < 8) {
@@ -61,6 +62,7 @@ struct Dma : PortDevice {
         return 0xFF;
     }
 
+    // Page registers, base and current address and count, the control registers.
     void out8(uint16_t port, uint8_t v) override {
         if (port >= 0x80) {
             pages[port & 0x0F] = v;
@@ -100,6 +102,7 @@ struct Dma : PortDevice {
         }
     }
 
+    // True when channel n is unmasked.
     bool ready(int n) const { return n >= 0 && n < 4 && !ch[n].masked; }
 
     // One byte of channel n's transfer; the channel must be ready.
@@ -122,6 +125,7 @@ struct Dma : PortDevice {
     }
 };
 
+// The one controller.
 Dma& dma() {
     static Dma* d = new Dma();
     return *d;

@@ -21,6 +21,10 @@ namespace {
 // A stalled wall-clock run skips what it missed beyond this instead of
 // playing it all at once.
 constexpr uint64_t kResyncNs = 100 * kNsPerMs;
+// A block end waits this long at most for the previous interrupt to be
+// acknowledged, so that a program late to poll (the host was busy) loses
+// no interrupt; one that never acknowledges loses them after it.
+constexpr uint64_t kAckWaitNs = 50 * kNsPerMs;
 
 // Argument bytes that follow each DSP command byte.
 int argument_count(uint8_t cmd) {
@@ -64,6 +68,7 @@ struct SoundBlaster : PortDevice, TimedSource {
     uint8_t mixer_index = 0;
     uint8_t mixer[256] = {};
 
+    // True for the cards with a mixer (3.00 and up).
     bool has_mixer() const { return cfg.version >= 0x300; }
 
     // Duration of one byte at the programmed rate.
@@ -72,6 +77,7 @@ struct SoundBlaster : PortDevice, TimedSource {
         return (256u - time_constant) * 1000u;
     }
 
+    // Channels of the output: a Cxh command's mode, or the mixer's stereo bit on a 3.xx card.
     int channels() const {
         if (sb16_output) return sb16_stereo ? 2 : 1;
         return cfg.version >= 0x300 && cfg.version < 0x400 && (mixer[0x0E] & 0x02) ? 2 : 1;
@@ -89,25 +95,30 @@ struct SoundBlaster : PortDevice, TimedSource {
         block_end = start + uint64_t(block_bytes / static_cast<uint32_t>(block_channels)) * block_frame_ns;
     }
 
+    // Queue a byte for the program to read at the data port.
     void answer(uint8_t v) {
         if (answer_count == 16) return;
         answers[(answer_head + answer_count++) % 16] = v;
     }
 
+    // Raise the card's IRQ line (one edge until it is acknowledged).
     void raise_irq() {
         if (irq_line) return;
         irq_line = true;
         pic_raise_irq(cfg.irq);
     }
 
+    // Lower the line: the status port was read.
     void acknowledge_irq() {
         if (!irq_line) return;
         irq_line = false;
         pic_lower_irq(cfg.irq);
     }
 
+    // Start a transfer of `bytes` a block, once or over and over.
     void start_output(uint32_t bytes, bool repeat) {
         playing = true;
+        audio_card_running(true);
         auto_init = repeat;
         halted = false;
         stop_after_block = false;
@@ -115,8 +126,10 @@ struct SoundBlaster : PortDevice, TimedSource {
         schedule_block(vclock_ns());
     }
 
+    // What a DSP reset does: output stopped, queue emptied, then AAh to read.
     void full_reset() {
         playing = false;
+        audio_card_running(false);
         halted = false;
         block_end = kNever;
         need = got = 0;
@@ -128,6 +141,7 @@ struct SoundBlaster : PortDevice, TimedSource {
         answer(0xAA);
     }
 
+    // Carry out the command byte with its argument bytes.
     void execute() {
         uint16_t len = static_cast<uint16_t>(args[0] | (args[1] << 8));
         switch (cmd) {
@@ -144,6 +158,7 @@ struct SoundBlaster : PortDevice, TimedSource {
             case 0xD0:
                 if (playing && !halted) {
                     halted = true;
+                    audio_card_running(false);
                     uint64_t now = vclock_ns();
                     halted_left = block_end > now ? block_end - now : 0;
                 }
@@ -151,6 +166,7 @@ struct SoundBlaster : PortDevice, TimedSource {
             case 0xD4:
                 if (playing && halted) {
                     halted = false;
+                    audio_card_running(true);
                     block_end = vclock_ns() + halted_left;
                 }
                 break;
@@ -178,6 +194,7 @@ struct SoundBlaster : PortDevice, TimedSource {
         }
     }
 
+    // A byte at the write port: a command, or the next argument of one.
     void write_command(uint8_t v) {
         if (in_reset) return;
         if (need > 0) {
@@ -194,6 +211,7 @@ struct SoundBlaster : PortDevice, TimedSource {
         if (need == 0) execute();
     }
 
+    // Mixer index and data, data port, write status, read status (acknowledges the IRQ).
     uint8_t in8(uint16_t port) override {
         switch (port - cfg.base) {
             case 0x04: return has_mixer() ? mixer_index : 0xFF;
@@ -213,6 +231,7 @@ struct SoundBlaster : PortDevice, TimedSource {
         }
     }
 
+    // Mixer index and data (register 0 resets the mixer), reset port, write port.
     void out8(uint16_t port, uint8_t v) override {
         switch (port - cfg.base) {
             case 0x04: if (has_mixer()) mixer_index = v; return;
@@ -234,12 +253,18 @@ struct SoundBlaster : PortDevice, TimedSource {
         }
     }
 
-    uint64_t next_event_ns() override { return playing && !halted ? block_end : kNever; }
+    // The end of the block in flight (later while the last interrupt waits for its acknowledgement).
+    uint64_t next_event_ns() override {
+        if (!playing || halted) return kNever;
+        return irq_line ? block_end + kAckWaitNs : block_end;
+    }
 
     // Every block that has ended: its bytes from the DMA channel go to the
-    // output and the IRQ is raised; a single-cycle transfer ends there.
+    // output and the IRQ is raised; a single-cycle transfer ends there. A
+    // block waits for the interrupt of the one before to be acknowledged.
     void run_due(uint64_t now) override {
         while (playing && !halted && block_end <= now) {
+            if (irq_line && now < block_end + kAckWaitNs) break;  // the handler has not run yet
             int ch = block_channels;
             buffer.assign(block_bytes, 0x80);
             size_t got_bytes = dma_read_bytes(cfg.dma, buffer.data(), block_bytes);
@@ -252,6 +277,7 @@ struct SoundBlaster : PortDevice, TimedSource {
             raise_irq();
             if (!auto_init || stop_after_block) {
                 playing = false;
+                audio_card_running(false);
                 block_end = kNever;
                 break;
             }
@@ -261,6 +287,7 @@ struct SoundBlaster : PortDevice, TimedSource {
     }
 };
 
+// The one card.
 SoundBlaster& sb() {
     static SoundBlaster* s = new SoundBlaster();
     return *s;
@@ -280,6 +307,7 @@ void soundblaster_reset(const SoundCardConfig& config) {
     port_unregister(&sb());
     sb() = SoundBlaster();
     sb().cfg = config;
+    audio_card_running(false);
 }
 
 void soundblaster_attach() {

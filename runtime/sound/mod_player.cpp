@@ -18,6 +18,7 @@ int sb_mod_volume = 7;
 sb_mod_file* currentMod = nullptr;
 
 namespace {
+// Leave the text of a failure for the caller.
 void set_error(const char* text) {
     std::strncpy(sb_mod_error, text, sizeof sb_mod_error - 1);
     sb_mod_error[sizeof sb_mod_error - 1] = 0;

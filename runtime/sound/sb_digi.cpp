@@ -156,6 +156,7 @@ bool lock_code(void (*top)(), void (*bottom)()) {
     return lock(reinterpret_cast<const void*>(a), b - a + 1);
 }
 
+// Leave the text of a failure for the caller.
 void set_error(const char* text) {
     std::strncpy(sb_digi_error, text, sizeof sb_digi_error - 1);
     sb_digi_error[sizeof sb_digi_error - 1] = 0;

@@ -53,6 +53,7 @@ const char* const kCodeText[6] = {
     "Incorrect DMA channel specified in BLASTER environment variable!",
 };
 
+// Leave the text of a failure for the caller.
 void set_error(const char* text) {
     std::strncpy(sb_driver_error, text, sizeof sb_driver_error - 1);
     sb_driver_error[sizeof sb_driver_error - 1] = 0;

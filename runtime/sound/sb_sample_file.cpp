@@ -11,6 +11,7 @@
 
 namespace {
 
+// Leave the text of a failure for the caller.
 void set_error(const char* text) {
     std::strncpy(sb_digi_error, text, sizeof sb_digi_error - 1);
     sb_digi_error[sizeof sb_digi_error - 1] = 0;

@@ -228,6 +228,46 @@ TEST_F(SoundTest, AutoInitialiseOutputPlaysBlocksAtTheTimeConstantsRateAndInterr
     for (int i = 0; i < 72; ++i) EXPECT_EQ(out[i], (i % 48) + 1) << i;
 }
 
+TEST_F(SoundTest, BlockWaitsForThePreviousInterruptToBeAcknowledged) {
+    // No handler takes the IRQ: the line stays up, so the next block end
+    // waits for it (a program late to poll loses no interrupt), then gives
+    // up after 50 ms.
+    build("2.01");
+    fill_buffer(48);
+    program_dma(1, 0x10000, 48, 0x58);
+    dsp({0xD1, 0x40, 166, 0x48, 23, 0, 0x1C});
+    advance_us(24 * 90 + 5);
+    EXPECT_EQ(soundblaster_state().blocks, 1u);
+    EXPECT_TRUE(soundblaster_state().irq_line);
+    advance_us(40000);
+    EXPECT_EQ(soundblaster_state().blocks, 1u);
+    inportb(0x22E);  // acknowledged late: the block that waited ends now
+    EXPECT_EQ(soundblaster_state().blocks, 2u);
+    advance_us(60000);
+    EXPECT_GE(soundblaster_state().blocks, 3u);
+}
+
+TEST_F(SoundTest, LatePollBringsEveryBlockLateButWholeWithNoSilenceBetween) {
+    // The host kept the program away for 20 ms: when it polls again the
+    // periodic flush (which runs after the card's due events) must not fill
+    // the time with silence, and the overdue blocks come one per interrupt,
+    // none lost.
+    build("2.01");
+    hook_irq5();
+    fill_buffer(48);
+    program_dma(1, 0x10000, 48, 0x58);
+    dsp({0xD1, 0x40, 166, 0x48, 23, 0, 0x1C});
+    advance_us(24 * 90 + 5);
+    ASSERT_EQ(irqs_seen, 1);
+    vclock_wait_until(vclock_ns() + 20 * kNsPerMs);
+    vclock_run_due();
+    audio_flush(vclock_ns());
+    vpc_poll();
+    EXPECT_EQ(irqs_seen, 1 + 9);  // 20 ms more hold 9 blocks of 2.16 ms
+    ASSERT_EQ(out.size(), 10u * 24);
+    for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], (i % 48) + 1) << i;
+}
+
 TEST_F(SoundTest, SingleCycleOutputPlaysOneBlockAndStops) {
     build("1.05");
     hook_irq5();
@@ -270,6 +310,7 @@ TEST_F(SoundTest, Pro3xxIsStereoWithMixerBit1AtHalfTheByteRate) {
 }
 
 TEST_F(SoundTest, Sb16EightBitStereoOutputTakesItsModeAndLengthFromC4) {
+    hook_irq5();
     fill_buffer(96);
     program_dma(1, 0x10000, 96, 0x58);
     dsp({0x40, 165, 0xC4, 0x20, 47, 0});  // 91 us a frame, 48 bytes a block
@@ -286,6 +327,7 @@ TEST_F(SoundTest, Sb16EightBitStereoOutputTakesItsModeAndLengthFromC4) {
 }
 
 TEST_F(SoundTest, ExitAutoInitialiseEndsAfterTheBlockAndResetStopsAtOnce) {
+    hook_irq5();
     fill_buffer(96);
     program_dma(1, 0x10000, 96, 0x58);
     dsp({0x40, 165, 0xC4, 0x20, 47, 0});
@@ -301,6 +343,7 @@ TEST_F(SoundTest, ExitAutoInitialiseEndsAfterTheBlockAndResetStopsAtOnce) {
 }
 
 TEST_F(SoundTest, HaltPausesTheTransferAndContinueResumesIt) {
+    hook_irq5();
     fill_buffer(96);
     program_dma(1, 0x10000, 96, 0x58);
     dsp({0x40, 165, 0xC4, 0x20, 47, 0, 0xD0});
@@ -342,6 +385,7 @@ TEST_F(SoundTest, SpeakerAloneIsASquareWaveAtItsFrequencyForItsDuration) {
 
 TEST_F(SoundTest, SpeakerIsMixedOverTheCardsBlocksAndClamped) {
     build("2.01");
+    hook_irq5();
     for (int i = 0; i < 48; ++i) lowmem_write8(0x10000 + i, i < 24 ? 250 : 128);
     program_dma(1, 0x10000, 48, 0x58);
     dsp({0xD1, 0x40, 166, 0x48, 23, 0});
@@ -359,6 +403,7 @@ TEST_F(SoundTest, SpeakerIsMixedOverTheCardsBlocksAndClamped) {
 
 TEST_F(SoundTest, AnotherRateIsResampledOntoTheStreamsTimeline) {
     build("2.01", 22222, 1);
+    hook_irq5();
     for (int i = 0; i < 48; ++i) lowmem_write8(0x10000 + i, i % 2 ? 200 : 100);
     program_dma(1, 0x10000, 48, 0x58);
     dsp({0xD1, 0x40, 211, 0x48, 23, 0, 0x1C});  // 45 us a byte: 22,222 Hz, the stream's own rate
@@ -374,6 +419,7 @@ TEST_F(SoundTest, AnotherRateIsResampledOntoTheStreamsTimeline) {
 
 TEST_F(SoundTest, PauseInTheCardsOutputIsSilenceOnTheTimeline) {
     build("2.01");
+    hook_irq5();
     fill_buffer(24);
     program_dma(1, 0x10000, 24, 0x48);
     dsp({0xD1, 0x40, 166, 0x14, 23, 0});

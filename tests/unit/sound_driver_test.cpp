@@ -98,6 +98,21 @@ TEST_F(DriverTest, NoCardAnswersAndTheSearchEndsInBoundedTime) {
     EXPECT_LT(vclock_ns() - before, 100 * kNsPerMs);
 }
 
+TEST_F(DriverTest, DspWritesAndReadsGiveUpOnAPortThatNeverAnswers) {
+    // Without a card the write port reads busy and the status port never
+    // says data: each wait ends after a bounded number of reads (the reset's
+    // short wait too, on a timer whose gate is closed).
+    build("none");
+    sb_info.write = 0x22C;
+    sb_info.status = 0x22E;
+    sb_info.read = 0x22A;
+    uint64_t before = vclock_ns();
+    sb_dspWrite(0xE1);
+    EXPECT_EQ(sb_dspRead(), 0xFF);
+    EXPECT_EQ(sb_dspReset(), 0);
+    EXPECT_LT(vclock_ns() - before, 250 * kNsPerMs);
+}
+
 TEST_F(DriverTest, CardOnALineNoProbeWatchesIsNoCardAfterTheTimeLimit) {
     BlasterEnv env(nullptr);
     build("4.05,A220,I9,D1");

@@ -1,0 +1,6 @@
+// Fuzz the WAV reader: any bytes as a WAV sample file.
+#include "tests/fuzz/sample_file_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzz_sample_file(data, size, kSampleWav);
+}
