@@ -74,7 +74,9 @@ std::string folder_prefix(const std::string& folder) {
 }
 
 // Write bytes to the output; false when they do not all go.
-bool put(FILE* o, const std::vector<uint8_t>& b) { return std::fwrite(b.data(), 1, b.size(), o) == b.size(); }
+bool put(FILE* o, const std::vector<uint8_t>& b) {
+    return b.empty() || std::fwrite(b.data(), 1, b.size(), o) == b.size();
+}
 
 enum class PictureResult { kAppended, kMissing, kBad };
 

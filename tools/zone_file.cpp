@@ -26,6 +26,7 @@ ZoneName read_name(const uint8_t* field) {
     return n;
 }
 
+// A point record: a word, x, y, a word and the link.
 ZonePoint read_point(const uint8_t* r) {
     ZonePoint p{};
     p.word0 = le_s32(r);
@@ -36,6 +37,7 @@ ZonePoint read_point(const uint8_t* r) {
     return p;
 }
 
+// A region record: type, heights, the regions below and above, three names, two words.
 ZoneRegion read_region(const uint8_t* r) {
     ZoneRegion g{};
     g.type = le_s32(r);
@@ -51,6 +53,7 @@ ZoneRegion read_region(const uint8_t* r) {
     return g;
 }
 
+// A wall record: type, points, regions, four names, the texture offsets between words.
 ZoneWall read_wall(const uint8_t* r) {
     ZoneWall w{};
     w.type = le_s32(r);

@@ -70,8 +70,10 @@ TEST_F(PicpackTest, PacksTheWalkerWithItsListing) {
     EXPECT_EQ(r.out, walker_listing() + "[RoboA.pic 32,16 (8,16) 3]\n[RoboL.pic 6,4 (6,2) 1]\n");
 }
 
-// 4 sides x 2 frames = 8 slots: header 8, names 8 x 10, mirrors 8; then
-// RoboA (32 x 16): 10 + 8 + 512 = 530 and RoboL (6 x 4): 10 + 8 + 24 = 42.
+// The walker: 4 sides x 2 frames = 8 slots naming 2 pictures, 3 cells and
+// 16 actions (printed, not copied). The library: header 8, names 8 x 10,
+// mirrors 8; then RoboA (32 x 16): 10 + 8 + 512 = 530 and RoboL (6 x 4):
+// 10 + 8 + 24 = 42; 668 in all.
 TEST_F(PicpackTest, TheLibraryHasTheSizeAndBytesItsLayoutGives) {
     write_walker();
     ASSERT_EQ(run(kPicpack, {"walker"}).status, 0);
