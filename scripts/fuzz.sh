@@ -11,7 +11,9 @@
 # without the magic, which the target puts in front of odd first bytes) and
 # a few damaged ones; the Td readers' are levels, texture files and shade
 # images written by tests/fuzz/make_td_seeds.py; the WAV and VOC readers'
-# are sample files written by tests/fuzz/make_sound_seeds.py, whole and damaged.
+# are sample files written by tests/fuzz/make_sound_seeds.py, whole and
+# damaged; the 3D-data tools' are DOOM map lumps and zone files written by
+# tests/fuzz/make_tool_seeds.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-fuzz}

@@ -15,6 +15,12 @@ inline constexpr int32_t kQttPlainHeaderSize = 4;
 inline constexpr int32_t kQttNameSize = 10;
 inline constexpr int32_t kQttRecordHeader = 18;
 
+// Pictures are at most this tall: taller columns would not wrap as the
+// renderer's size shift says.
+inline constexpr int32_t kQttMaxColumnLength = 1024;
+// Textures have at most this many sides (the largest side shift).
+inline constexpr int32_t kQttMaxSides = 1024;
+
 // Library header fields: "Qw", a NUL, the version character, then S and F.
 inline constexpr size_t kQttSidesAt = 4;
 inline constexpr size_t kQttFramesAt = 6;

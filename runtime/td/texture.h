@@ -10,11 +10,9 @@
 #include "runtime/td/qtt_format.h"
 #include "runtime/td/types.h"
 
-// Pictures are at most this tall: taller columns would not wrap as the
-// renderer's size shift says.
-inline constexpr int32_t kTdMaxColumnLength = 1024;
-// Textures have at most this many sides (the largest side shift).
-inline constexpr int32_t kTdMaxSides = 1024;
+// The engine's limits on a library's pictures and sides.
+inline constexpr int32_t kTdMaxColumnLength = kQttMaxColumnLength;
+inline constexpr int32_t kTdMaxSides = kQttMaxSides;
 
 // TdLoadTexture: every picture of a .qtt file, then (a library with a name)
 // the texture `name` from the library's header. Nothing while an error is latched.
