@@ -12,7 +12,9 @@
 
 #include "compiled/entry.h"
 #include "platform/dos_stdio.h"
+#include "platform/clock.h"
 #include "platform/extender.h"
+#include "platform/vpc.h"
 #include "runtime/core/alloc.h"
 #include "runtime/core/banks.h"
 #include "runtime/core/break_state.h"
@@ -46,6 +48,12 @@ extern char __stop_qel_vars[] __attribute__((weak));
 
 namespace {
 
+// Ctrl+Break polls between two moves of the virtual PC, and the modelled
+// time one poll (a loop iteration) costs.
+constexpr int32_t kPollBatch = 256;
+constexpr uint64_t kPollCostNs = 1000;
+int32_t polls_to_go = kPollBatch;
+
 // The stack translated code runs on: below 2 GiB, lazily committed, a
 // guard page at its low end.
 constexpr size_t kProgramStackBytes = size_t(64) << 20;
@@ -53,12 +61,13 @@ constexpr size_t kStackGuardBytes = 64 * 1024;
 uint8_t* program_stack = nullptr;
 void (*program_body)() = nullptr;
 
-// Map the program's stack below 2 GiB (so a C int holds its addresses) and
-// clear of the arena's address space; MAP_FAILED when there is no room.
+// Map the program's stack below 2 GiB (so a C int holds its addresses),
+// under the arena's address space and the program's image; MAP_FAILED when
+// there is no room.
 void* map_program_stack() {
     constexpr uintptr_t kLimit = uintptr_t(1) << 31;
     constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE;
-    void* hint = reinterpret_cast<void*>(kLimit - kProgramStackBytes - (uintptr_t(16) << 20));
+    void* hint = reinterpret_cast<void*>(uintptr_t(0x04000000));
     void* p = mmap(hint, kProgramStackBytes, PROT_READ | PROT_WRITE, kFlags, -1, 0);
     if (p != MAP_FAILED && reinterpret_cast<uintptr_t>(p) + kProgramStackBytes <= kLimit) return p;
     if (p != MAP_FAILED) munmap(p, kProgramStackBytes);
@@ -183,6 +192,14 @@ void prog_end2(void) {
 }
 
 void check_break(void) {
+    // Every loop iteration polls: the virtual PC's time and interrupts move
+    // on once per batch of polls, as the interpreter's engine moves them on
+    // once per batch of instructions.
+    if (--polls_to_go <= 0) {
+        polls_to_go = kPollBatch;
+        vclock_spend(kPollBatch * kPollCostNs);
+        vpc_poll();
+    }
     if (!breakon) return;
     bool seen = keyboard_installed ? ctrl_break != 0 : extender_take_ctrl_break();
     if (seen) prog_end2();
