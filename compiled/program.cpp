@@ -50,9 +50,17 @@ namespace {
 
 // Ctrl+Break polls between two moves of the virtual PC, and the modelled
 // time one poll (a loop iteration) costs.
-constexpr int32_t kPollBatch = 256;
+constexpr int kPollBatch = 256;
 constexpr uint64_t kPollCostNs = 1000;
-int32_t polls_to_go = kPollBatch;
+int polls_to_go = kPollBatch;
+
+// Move the virtual PC on by the time of `polls` polls: its clock, then its
+// due events and interrupts, as the interpreter's engine moves it on once
+// per batch of instructions.
+void move_virtual_pc(int polls) {
+    vclock_spend(static_cast<uint64_t>(polls) * kPollCostNs);
+    vpc_poll();
+}
 
 // The stack translated code runs on: below 2 GiB, lazily committed, a
 // guard page at its low end.
@@ -191,14 +199,17 @@ void prog_end2(void) {
     finish();
 }
 
+int qel_poll_batch(void) {
+    move_virtual_pc(kPollBatch);
+    check_break();
+    return kPollBatch;
+}
+
 void check_break(void) {
-    // Every loop iteration polls: the virtual PC's time and interrupts move
-    // on once per batch of polls, as the interpreter's engine moves them on
-    // once per batch of instructions.
+    // The runtime's own polls (printing, input, waits) count like a loop's.
     if (--polls_to_go <= 0) {
         polls_to_go = kPollBatch;
-        vclock_spend(kPollBatch * kPollCostNs);
-        vpc_poll();
+        move_virtual_pc(kPollBatch);
     }
     if (!breakon) return;
     bool seen = keyboard_installed ? ctrl_break != 0 : extender_take_ctrl_break();

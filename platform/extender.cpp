@@ -6,8 +6,10 @@
 
 #include "vpc.h"
 
+volatile sig_atomic_t extender_break_record = 0;
+
 namespace {
-volatile sig_atomic_t ctrl_break_flag = 0;
+volatile sig_atomic_t& ctrl_break_flag = extender_break_record;
 bool recording = false;
 
 // SIGINT stands in for Ctrl+C/Ctrl+Break from the host terminal.
