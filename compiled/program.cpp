@@ -11,14 +11,15 @@
 #include <cstring>
 
 #include "compiled/entry.h"
-#include "platform/dos_stdio.h"
 #include "platform/clock.h"
+#include "platform/dos_stdio.h"
 #include "platform/extender.h"
 #include "platform/vpc.h"
 #include "runtime/core/alloc.h"
 #include "runtime/core/banks.h"
 #include "runtime/core/break_state.h"
 #include "runtime/core/tables.h"
+#include "runtime/console_output.h"
 #include "runtime/core/wait_loop.h"
 #include "runtime/run.h"
 #include "runtime/td/latch.h"
@@ -178,8 +179,10 @@ void prog_ini(void) {
     // and reports the shortage when it ends.
     if (runtime_run_start(&limits, false) != kOk) out_of_mem = 1;
     // Translated programs update the screen at the end of each command and
-    // have no deferred update or palette cycling, so their waits only wait.
+    // have no deferred update or palette cycling, so their waits only wait,
+    // and their graphics printing draws no underline and updates at once.
     wait_tick_hook = nullptr;
+    g_print_form = GraphicsPrintForm::compiled;
 }
 
 void defaults(void) {

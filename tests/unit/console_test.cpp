@@ -8,6 +8,8 @@
 
 #include "runtime/console_input.h"
 #include "runtime/console_output.h"
+#include "runtime/modes.h"
+#include "runtime/runtime_stubs.h"
 
 namespace {
 
@@ -96,6 +98,68 @@ TEST(ReadFileLine, ALongLineComesInPiecesOf255) {
     EXPECT_STREQ(line, "rest");
     EXPECT_EQ(read_file_line(f, line), 0);
     std::fclose(f);
+}
+
+// Graphics text in a 70-pixel-wide window, glyphs 7 wide and 10 high, in
+// the form given; the mode and the printer's state are put back after.
+class GraphicsPrint : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        curmode = 3;
+        g_winx = 0;
+        g_winx2 = 69;
+        g_cursx = g_cursy = 0;
+        g_charw = 7;
+        g_charh = 10;
+        autoupdate = 1;
+        screen_dirty = 0;
+        update_count = 0;
+    }
+    void TearDown() override {
+        curmode = 1;
+        g_print_form = GraphicsPrintForm::interpreter;
+        g_winx2 = 319;
+        g_cursx = g_cursy = 0;
+        screen_dirty = 0;
+        update_count = 0;
+    }
+};
+
+TEST_F(GraphicsPrint, TheInterpreterMarksTheScreenChangedAndATranslatedProgramUpdatesAtOnce) {
+    g_print_form = GraphicsPrintForm::interpreter;
+    g_printstr("ab");
+    EXPECT_EQ(g_cursx, 14);
+    EXPECT_EQ(g_printed_width, 14);
+    EXPECT_EQ(screen_dirty, 1);
+    EXPECT_EQ(update_count, 2400);
+    screen_dirty = 0;
+    update_count = 0;
+    g_print_form = GraphicsPrintForm::compiled;
+    g_printstr("ab");
+    EXPECT_EQ(g_cursx, 28);
+    EXPECT_EQ(screen_dirty, 0);
+    EXPECT_EQ(update_count, 0);
+}
+
+TEST_F(GraphicsPrint, TextWrapsAtTheWindowsRightEdgeAndTheWidthStartsAgain) {
+    // Ten glyphs of 7 fill 70 pixels: after the ninth the cursor is at 63,
+    // and 63 + 7 - 1 lies beyond 69 only after the tenth.
+    g_printstr("0123456789A");
+    EXPECT_EQ(g_cursy, 10);
+    EXPECT_EQ(g_cursx, 7);
+    EXPECT_EQ(g_printed_width, 7);
+}
+
+TEST_F(GraphicsPrint, ATabMovesSevenWidthsAndToTheNextLineNearTheEdge) {
+    print_tab(PrintDest::screen);
+    EXPECT_EQ(g_cursx, 49);
+    EXPECT_EQ(g_cursy, 0);
+    // From 49, eight widths reach 105, beyond the edge at 69.
+    print_tab(PrintDest::screen);
+    EXPECT_EQ(g_cursx, 0);
+    EXPECT_EQ(g_cursy, 10);
+    print_newline(PrintDest::screen);
+    EXPECT_EQ(g_cursy, 20);
 }
 
 }  // namespace
