@@ -214,8 +214,10 @@ void check_break(void) {
         polls_to_go = kPollBatch;
         move_virtual_pc(kPollBatch);
     }
-    if (!breakon) return;
-    bool seen = keyboard_installed ? ctrl_break != 0 : extender_take_ctrl_break();
+    // The host asking the program to end is a break that Break Off does
+    // not hold back.
+    bool seen = extender_termination_requested();
+    if (!seen && breakon) seen = keyboard_installed ? ctrl_break != 0 : extender_take_ctrl_break();
     if (seen) prog_end2();
 }
 

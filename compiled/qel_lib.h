@@ -160,6 +160,10 @@ static inline long qel_ftol(double v) {
 static inline long qel_ltol(long v) { return v; }
 #define qel_tol(v) _Generic((v), float: qel_ftol, double: qel_ftol, long double: qel_ftol, default: qel_ltol)(v)
 #define qel_mod(a, b) qel_imod(qel_tol(a), qel_tol(b))
+/* The bit operators act on the integer parts of real operands. */
+#define qel_and(a, b) (qel_tol(a) & qel_tol(b))
+#define qel_or(a, b) (qel_tol(a) | qel_tol(b))
+#define qel_xor(a, b) (qel_tol(a) ^ qel_tol(b))
 #endif
 
 /* Command entry points, generated from the command table (the test of this

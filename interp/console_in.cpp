@@ -7,6 +7,7 @@
 #include "interp/engine.h"
 #include "interp/engine_internal.h"
 #include "interp/pcode.h"
+#include "platform/arena.h"
 #include "runtime/console_input.h"
 #include "runtime/core/files.h"
 #include "runtime/core/status.h"
@@ -85,6 +86,7 @@ int input_op(uint8_t source, uint8_t type, uint8_t scope, int32_t slot) {
             } else {
                 qfree(*var);
                 *var = input_text;
+                arena_share_text(input_text);
                 input_text = nullptr;
             }
         } else {

@@ -28,13 +28,16 @@ int32_t previous_mode = 1;
 
 namespace {
 
-// A handler set by 'j': kind 0 none, 'G' jump, 'g' call, 'c' continue.
+// A handler set by 'j': kind 0 none, 'G' jump, 'g' call, 'c' continue;
+// its target and the scope its label belongs to (a procedure's id, 0 the
+// main program).
 struct Handler {
     uint8_t kind;
     int32_t target;
+    int32_t scope;
 };
-Handler err_handler = {0, 0};
-Handler brk_handler = {0, 0};
+Handler err_handler = {0, 0, 0};
+Handler brk_handler = {0, 0, 0};
 
 // The position of the next DATA item.
 int32_t data_pos = 0;
@@ -294,6 +297,7 @@ int data_read(const uint8_t* code, bool text, uint8_t scope, int32_t slot) {
         if (lit && *lit) {
             copy = qstrdup(lit);
             if (!copy) return kOutOfMemory;
+            arena_share_text(copy);
         }
         qfree(*var);
         *var = copy;
@@ -342,16 +346,18 @@ void clear_variables() {
 
 // ---- Handlers -----------------------------------------------------------------------------------
 
-// Take a Goto or Gosub handler: a handler taken inside a procedure first
-// returns from every procedure, so the main program runs on its own locals;
-// a Goto drops every open expression frame. 0, or 3 when the return
-// position cannot be pushed.
+// Take a Goto or Gosub handler. A Gosub handler runs on the locals of its
+// own scope and keeps every procedure frame, so that its Return resumes
+// right after the interrupted instruction, inside a procedure too. A Goto
+// handler taken inside a procedure first returns from every procedure, so
+// the main program runs on its own locals, and drops every open expression
+// frame. 0, or 3 when the return position cannot be pushed.
 int take_jump_handler(const Handler& h, int32_t& pc) {
     int status = kOk;
-    unwind_procedures(pc);
     if (h.kind == 'g') {
-        if (push_gosub_at(pc, pcode_line, pcode_offset)) status = kOutOfMemory;
+        status = enter_gosub_handler(h.scope, pc);
     } else {
+        unwind_procedures(pc);
         unwind_eval_frames(0);
         unwind_index_stack(0);
     }
@@ -375,6 +381,8 @@ void swallow_break_key() {
 // The rare part of the poll: breaks, memory, Td errors, division by zero and
 // the error handler. Returns the status the run goes on with.
 int32_t slow_poll(int32_t status, const uint8_t* code, int32_t& pc) {
+    // The host asked the program to end: no handler takes that break.
+    if (extender_termination_requested()) return kUserBreak;
     if (breakon && hadctrlbreak) {
         if (brk_handler.kind == 'G' || brk_handler.kind == 'g') {
             if (take_jump_handler(brk_handler, pc)) status = kOutOfMemory;
@@ -550,6 +558,7 @@ int32_t run_loop() {
                 }
                 drop_text(*var);
                 *var = str_acc;
+                arena_share_text(str_acc);
                 str_acc = nullptr;
                 acc = 0;
                 pending_op = 0;
@@ -668,6 +677,7 @@ int32_t run_loop() {
                 pc = gosub_stack[gosub_depth].pc;
                 pcode_line = gosub_stack[gosub_depth].line;
                 pcode_offset = gosub_stack[gosub_depth].offset;
+                if (gosub_stack[gosub_depth].resumes_scope) resume_scope(gosub_stack[gosub_depth]);
                 clear_accumulators();
                 break;
             case op_pop:
@@ -817,11 +827,14 @@ int32_t run_loop() {
             case op_handler: {
                 const uint8_t x = code[pc++];
                 const uint8_t y = code[pc++];
-                Handler h = {y, 0};
-                if (y == 'G' || y == 'g')
-                    h.target = label_address(read_num(code, pc));
-                else if (y != 'c' || x != '1')
+                Handler h = {y, 0, 0};
+                if (y == 'G' || y == 'g') {
+                    const int32_t n = read_num(code, pc);
+                    h.target = label_address(n);
+                    h.scope = static_cast<uint32_t>(n) < static_cast<uint32_t>(rt.label_n) ? rt.label_scope[n] : 0;
+                } else if (y != 'c' || x != '1') {
                     h.kind = 0;
+                }
                 if (x == '1')
                     err_handler = h;
                 else if (x == '2')
@@ -997,10 +1010,6 @@ int32_t run_loop() {
         if (status | outside_news | div_zero_flag | str_out_of_mem) {
             if (outside_news) {
                 outside_news = false;
-                // A command may have poked the p-code through PcodeBase: the
-                // zero bytes after it, which end every operand read and
-                // forward scan inside the block, are put back.
-                std::memset(pcode_buf + len, 0, kPcodePadding);
                 take_ctrl_break();
                 graphics = curmode >= 3;
             }
@@ -1042,8 +1051,8 @@ int32_t set_up() {
     div_zero_flag = false;
     str_out_of_mem = false;
     printer_on = false;
-    err_handler = {0, 0};
-    brk_handler = {0, 0};
+    err_handler = {0, 0, 0};
+    brk_handler = {0, 0, 0};
     pcode_pc = 0;
     pcode_line = 0;
     pcode_offset = 0;
@@ -1074,6 +1083,12 @@ int32_t set_up() {
         qfree(num_end);
         num_value = num_end = nullptr;
     }
+    // Programs may address the variables' values and the p-code up to its
+    // end byte, never the string slots (host pointers) or the zero bytes
+    // after the p-code that end every operand read and forward scan.
+    arena_share(gnum, kArenaWholeBlock);
+    arena_share(lnum, kArenaWholeBlock);
+    arena_share(pcode_buf, static_cast<uint32_t>(pcode_len));
     set_run_sysvars();
     engine_defaults();
     const RunLimits limits = {max_mem_bank, total_sam, total_mod, total_sprites, total_object, total_anim};

@@ -71,6 +71,7 @@ inline int32_t combine(int32_t left, int32_t right, uint8_t op, bool fixed) {
 // Records by id, built from the compile-time lists at run start.
 struct RunTables {
     int32_t* label_addr = nullptr;  // the label table: address of label id i
+    int32_t* label_scope = nullptr; // the scope of label id i: its procedure's id, 0 the main program
     int32_t label_n = 0;
     Procedure** procs = nullptr;
     int32_t proc_n = 0;
@@ -145,6 +146,13 @@ int proc_return(bool with_value, int32_t& pc);
 // `pc`, line and offset become the outermost call's; afterwards the eval
 // frames, index records and gosub entries are those of the call site.
 void unwind_procedures(int32_t& pc);
+// A Gosub handler whose label lies in scope `scope`: push the return
+// position and run the handler on that scope's locals (the main program's,
+// or those of the innermost open call of that procedure), keeping every
+// procedure frame, so that Return resumes where the run was interrupted.
+// When that procedure has no open call, every procedure returns first and
+// the handler runs in the main program. 0, or 3 when out of memory.
+int enter_gosub_handler(int32_t scope, int32_t& pc);
 // The eval, index and gosub depths at which the running procedure was
 // called (0 in the main program).
 int32_t proc_base_eval_depth();
@@ -158,8 +166,25 @@ void free_eval_machinery();
 
 // ---- Gosub stack -----------------------------------------------------------------------
 
+// The local variables a scope runs on: the slot arrays, whose scope they
+// are (a procedure's id, 0 the main program) and which procedure frame owns
+// them (-1: the main program's), with that frame's serial number.
+struct LocalScope {
+    int32_t* lnum;
+    char** lstr;
+    int32_t lnum_size, lstr_size;
+    int32_t scope;
+    int32_t owner;
+    uint32_t owner_serial;
+};
+
 struct GosubEntry {
     int32_t pc, line, offset;
+    // Pushed by a Gosub handler that switched to its own scope's locals:
+    // Return gives back the locals it interrupted, and the number mode.
+    bool resumes_scope;
+    bool fixed;
+    LocalScope resume;
 };
 extern GosubEntry* gosub_stack;
 extern int32_t gosub_depth;
@@ -167,6 +192,9 @@ extern int32_t gosub_depth;
 int push_gosub_at(int32_t pc, int32_t line, int32_t offset);
 // Drop the entries above `depth`.
 void truncate_gosub_stack(int32_t depth);
+// Return from a Gosub handler's entry: the interrupted locals come back
+// when the procedure frame that owns them is still open.
+void resume_scope(const GosubEntry& e);
 
 // ---- Variables ---------------------------------------------------------------------------
 

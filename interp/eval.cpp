@@ -364,6 +364,8 @@ int array_dim(int32_t id) {
     } else if (!a->ints) {
         a->ints = alloc_num_slots(n);
         if (!a->ints) return kOutOfMemory;
+        // Programs may address the elements' values.
+        arena_share(a->ints, kArenaWholeBlock);
     } else {
         void* grown = qel_realloc(a->ints, (static_cast<size_t>(n) + 2) * sizeof(int32_t));
         if (!grown) return kOutOfMemory;
@@ -487,6 +489,7 @@ int array_store(int32_t id, bool text) {
         if (text) {
             qfree(a->texts[e]);
             a->texts[e] = str_acc;
+            arena_share_text(str_acc);
             str_acc = nullptr;
         } else {
             int32_t v = acc;
@@ -528,6 +531,10 @@ void clear_arrays() {
 
 namespace {
 
+// A call of a procedure: where it returns to with what the caller had in
+// hand, and the locals the call owns. The locals in use are the caller's
+// again when it returns; a Gosub handler may run on another scope's locals
+// meanwhile, and the frame still frees its own.
 struct ProcFrame {
     int32_t line, offset, ret_pc;
     uint8_t result_type;
@@ -535,15 +542,37 @@ struct ProcFrame {
     uint8_t pending;
     int32_t acc;
     char* str;
-    int32_t* lnum;
-    char** lstr;
-    int32_t lnum_size, lstr_size;
+    LocalScope caller;  // the locals in use at the call
+    LocalScope own;     // the call's own locals
+    uint32_t serial;    // tells this call from a later one at the same depth
     int32_t eval_depth, index_depth, gosub_depth;
     int32_t saved_left;
     char* saved_left_str;
 };
 ProcFrame* proc_frames = nullptr;
 int32_t proc_cap = 0;
+uint32_t next_serial = 0;
+
+// The scope whose locals are in use (a procedure's id, 0 the main program)
+// and the frame that owns them (-1: the main program's).
+int32_t cur_scope = 0;
+int32_t cur_owner = -1;
+
+// The locals in use now.
+LocalScope current_locals() {
+    const uint32_t serial = cur_owner >= 0 ? proc_frames[cur_owner].serial : 0;
+    return {lnum, lstr, lnum_size, lstr_size, cur_scope, cur_owner, serial};
+}
+
+// Make these locals the ones in use.
+void use_locals(const LocalScope& l) {
+    lnum = l.lnum;
+    lstr = l.lstr;
+    lnum_size = l.lnum_size;
+    lstr_size = l.lstr_size;
+    cur_scope = l.scope;
+    cur_owner = l.owner;
+}
 
 // The system variables Param, Param# and Param$, when they exist.
 int32_t* param_slot(int k) {
@@ -558,51 +587,62 @@ int32_t proc_depth = 0;
 
 namespace {
 
-// A procedure's local slots live in one block: the string slots, then the
-// numeric slots. Blocks of returned procedures are kept for the next calls.
+// A procedure's local slots live in two blocks: the string slots (host
+// pointers, the interpreter's own) and the numeric slots, which programs may
+// address. Blocks of returned procedures are kept for the next calls.
 struct LocalsBlock {
     void* block;
     size_t size;
 };
-LocalsBlock locals_cache[8];
-int32_t locals_cached = 0;
+struct LocalsCache {
+    LocalsBlock kept[8];
+    int32_t count;
+};
+LocalsCache string_locals = {};
+LocalsCache numeric_locals = {};
 
-// A zeroed block of at least `size` bytes for a procedure's locals; none when out of memory.
-void* take_locals_block(size_t size) {
-    for (int32_t i = locals_cached - 1; i >= 0; --i) {
-        if (locals_cache[i].size >= size && locals_cache[i].size <= size * 2) {
-            void* b = locals_cache[i].block;
-            locals_cache[i] = locals_cache[--locals_cached];
+// A zeroed block of at least `size` bytes for a procedure's locals, kept
+// from an earlier call when one fits; none when out of memory. A new
+// numeric block is shared with programs.
+void* take_locals_block(LocalsCache& cache, size_t size, bool numeric) {
+    for (int32_t i = cache.count - 1; i >= 0; --i) {
+        if (cache.kept[i].size >= size && cache.kept[i].size <= size * 2) {
+            void* b = cache.kept[i].block;
+            cache.kept[i] = cache.kept[--cache.count];
             std::memset(b, 0, size);
             return b;
         }
     }
     void* b = qmalloc(size);
-    if (b) std::memset(b, 0, size);
+    if (!b) return nullptr;
+    std::memset(b, 0, size);
+    if (numeric) arena_share(b, kArenaWholeBlock);
     return b;
 }
 
 // Give a procedure's locals block back (its texts already freed).
-void release_locals_block(void* block) {
+void release_locals_block(LocalsCache& cache, void* block) {
     if (!block) return;
-    if (locals_cached < 8) {
-        locals_cache[locals_cached++] = {block, arena_block_size(block)};
+    if (cache.count < 8) {
+        cache.kept[cache.count++] = {block, arena_block_size(block)};
         return;
     }
     qfree(block);
 }
 
-// Free the running procedure's local slots with their texts.
-void release_locals() {
-    for (int32_t i = 0; i < lstr_size; ++i) qfree(lstr[i]);
-    release_locals_block(lstr);
+// Free a call's local slots with their texts.
+void release_locals(const LocalScope& l) {
+    for (int32_t i = 0; i < l.lstr_size; ++i) qfree(l.lstr[i]);
+    release_locals_block(string_locals, l.lstr);
+    release_locals_block(numeric_locals, l.lnum);
 }
 
 }  // namespace
 
 // Free the kept locals blocks.
 void free_locals_cache() {
-    while (locals_cached > 0) qfree(locals_cache[--locals_cached].block);
+    for (LocalsCache* c : {&string_locals, &numeric_locals})
+        while (c->count > 0) qfree(c->kept[--c->count].block);
 }
 
 // 'y3' N: push a procedure frame, give the procedure fresh locals with its parameters, jump to its body.
@@ -612,25 +652,31 @@ int proc_call(int32_t id, int32_t& pc) {
     if (!reserve_one(proc_frames, proc_depth, proc_cap)) return kOutOfMemory;
     const int32_t nstr = (p->local_strings > 0 ? p->local_strings : 0) + 2;
     const int32_t nnum = (p->local_numerics > 0 ? p->local_numerics : 0) + 2;
-    void* block = take_locals_block(static_cast<size_t>(nstr) * sizeof(char*) + static_cast<size_t>(nnum) * sizeof(int32_t));
-    if (!block) return kOutOfMemory;
-    proc_frames[proc_depth++] = {pcode_line, pcode_offset, pc, p->type, fixed_mode, pending_op, acc, str_acc,
-                                 lnum, lstr, lnum_size, lstr_size, eval_depth, index_depth, gosub_depth,
-                                 saved_left, saved_left_str};
+    void* strings = take_locals_block(string_locals, static_cast<size_t>(nstr) * sizeof(char*), false);
+    if (!strings) return kOutOfMemory;
+    void* numerics = take_locals_block(numeric_locals, static_cast<size_t>(nnum) * sizeof(int32_t), true);
+    if (!numerics) {
+        release_locals_block(string_locals, strings);
+        return kOutOfMemory;
+    }
+    const int32_t frame = proc_depth++;
+    const LocalScope own = {static_cast<int32_t*>(numerics), static_cast<char**>(strings), nnum, nstr, p->id, frame,
+                            ++next_serial};
+    proc_frames[frame] = {pcode_line, pcode_offset, pc, p->type, fixed_mode, pending_op, acc, str_acc,
+                          current_locals(), own, own.owner_serial, eval_depth, index_depth, gosub_depth,
+                          saved_left, saved_left_str};
     acc = 0;
     pending_op = 0;
     str_acc = nullptr;
     saved_left = 0;
     saved_left_str = nullptr;
-    lstr = static_cast<char**>(block);
-    lnum = reinterpret_cast<int32_t*>(lstr + nstr);
-    lnum_size = nnum;
-    lstr_size = nstr;
+    use_locals(own);
     int32_t ni = 0, si = 0;
     for (int k = 0; k < kMaxProcParams && p->param_types[k]; ++k) {
         if (p->param_types[k] == '1') {
             if (si < lstr_size) {
                 lstr[si++] = arg_str[k];
+                arena_share_text(arg_str[k]);
                 arg_str[k] = nullptr;
             }
         } else if (ni < lnum_size) {
@@ -663,6 +709,7 @@ int proc_return(bool with_value, int32_t& pc) {
         if (pstr && str_acc) {
             *pstr = qstrdup(str_acc);
             if (!*pstr) status = kOutOfMemory;
+            arena_share_text(*pstr);
         }
         qfree(ret_str);
         ret_str = str_acc;
@@ -681,11 +728,8 @@ int proc_return(bool with_value, int32_t& pc) {
         pending_op = f.pending;
         str_acc = f.str;
     }
-    release_locals();
-    lnum = f.lnum;
-    lstr = f.lstr;
-    lnum_size = f.lnum_size;
-    lstr_size = f.lstr_size;
+    release_locals(f.own);
+    use_locals(f.caller);
     fixed_mode = f.caller_fixed;
     qfree(saved_left_str);
     saved_left = f.saved_left;
@@ -708,6 +752,44 @@ void unwind_procedures(int32_t& pc) {
     ret_str = nullptr;
 }
 
+// Push a Gosub handler's return position and run it on its own scope's locals.
+int enter_gosub_handler(int32_t scope, int32_t& pc) {
+    LocalScope target{};
+    bool found = scope == cur_scope;
+    if (!found && scope == 0 && proc_depth > 0) {
+        target = proc_frames[0].caller;
+        found = true;
+    }
+    for (int32_t k = proc_depth - 1; !found && k >= 0; --k) {
+        if (proc_frames[k].own.scope == scope) {
+            target = proc_frames[k].own;
+            found = true;
+        }
+    }
+    if (!found) {
+        // No call of the handler's procedure is open: the handler runs in
+        // the main program, never on another procedure's locals.
+        unwind_procedures(pc);
+        return push_gosub_at(pc, pcode_line, pcode_offset) ? kOutOfMemory : kOk;
+    }
+    if (push_gosub_at(pc, pcode_line, pcode_offset)) return kOutOfMemory;
+    if (scope == cur_scope) return kOk;
+    GosubEntry& e = gosub_stack[gosub_depth - 1];
+    e.resumes_scope = true;
+    e.fixed = fixed_mode;
+    e.resume = current_locals();
+    use_locals(target);
+    return kOk;
+}
+
+// Give back the locals a Gosub handler interrupted, while their frame is open.
+void resume_scope(const GosubEntry& e) {
+    const LocalScope& l = e.resume;
+    const bool open = l.owner < 0 || (l.owner < proc_depth && proc_frames[l.owner].serial == l.owner_serial);
+    if (open) use_locals(l);
+    fixed_mode = e.fixed;
+}
+
 int32_t proc_base_eval_depth() { return proc_depth ? proc_frames[proc_depth - 1].eval_depth : 0; }
 int32_t proc_base_index_depth() { return proc_depth ? proc_frames[proc_depth - 1].index_depth : 0; }
 
@@ -715,17 +797,16 @@ int32_t proc_base_index_depth() { return proc_depth ? proc_frames[proc_depth - 1
 void free_proc_frames() {
     while (proc_depth > 0) {
         const ProcFrame& f = proc_frames[--proc_depth];
-        release_locals();
-        lnum = f.lnum;
-        lstr = f.lstr;
-        lnum_size = f.lnum_size;
-        lstr_size = f.lstr_size;
+        release_locals(f.own);
+        use_locals(f.caller);
         qfree(f.str);
         qfree(saved_left_str);
         saved_left_str = f.saved_left_str;
     }
     release_stack(proc_frames, proc_depth, proc_cap);
     free_locals_cache();
+    cur_scope = 0;
+    cur_owner = -1;
 }
 
 // ---- Gosub stack -----------------------------------------------------------------------------
@@ -739,7 +820,11 @@ int32_t gosub_cap = 0;
 // Push a return position on the gosub stack.
 int push_gosub_at(int32_t pc, int32_t line, int32_t offset) {
     if (!reserve_one(gosub_stack, gosub_depth, gosub_cap)) return 1;
-    gosub_stack[gosub_depth++] = {pc, line, offset};
+    GosubEntry& e = gosub_stack[gosub_depth++];
+    e.pc = pc;
+    e.line = line;
+    e.offset = offset;
+    e.resumes_scope = false;
     return 0;
 }
 
@@ -792,13 +877,20 @@ int build_label_table() {
         if (l->id > max_id) max_id = l->id;
     rt.label_n = max_id + 3;
     rt.label_addr = static_cast<int32_t*>(qcalloc(static_cast<size_t>(rt.label_n), sizeof(int32_t)));
-    if (!rt.label_addr) {
+    rt.label_scope = static_cast<int32_t*>(qcalloc(static_cast<size_t>(rt.label_n), sizeof(int32_t)));
+    if (!rt.label_addr || !rt.label_scope) {
+        qfree(rt.label_addr);
+        qfree(rt.label_scope);
+        rt.label_addr = rt.label_scope = nullptr;
         rt.label_n = 0;
         return 1;
     }
     for (int32_t i = 0; i < rt.label_n; ++i) rt.label_addr[i] = pcode_len;
-    for (Label* l = labels; l; l = l->link)
-        if (l->id >= 0 && l->defined) rt.label_addr[l->id] = clamp_address(l->address);
+    for (Label* l = labels; l; l = l->link) {
+        if (l->id < 0 || !l->defined) continue;
+        rt.label_addr[l->id] = clamp_address(l->address);
+        rt.label_scope[l->id] = l->scope;
+    }
     return 0;
 }
 
@@ -843,6 +935,7 @@ int build_run_tables() {
 // Free every run table.
 void free_run_tables() {
     qfree(rt.label_addr);
+    qfree(rt.label_scope);
     qfree(rt.procs);
     qfree(rt.arrays);
     qfree(rt.fors);

@@ -12,6 +12,10 @@
 
 namespace {
 
+// Negations a numeric expression can hold open at once: each takes at least
+// two characters of a line of at most 254.
+constexpr int kMaxNegations = 128;
+
 // Step over a leading bracket that holds only a type marker: (Int) or (Float).
 void skip_type_cast() {
     if (peek() != '(') return;
@@ -174,6 +178,18 @@ int compile_num_expr(int context, bool print, int cmp_mode, int for_mode, bool t
     skip_blanks();
     skip_type_cast();
     int depth = 0;
+    // A minus right after an operator negates the one operand that follows:
+    // it opens a bracket of its own, "0 minus" the operand, which closes
+    // when the bracket depth comes back to where the minus stood.
+    int negation_depth[kMaxNegations];
+    int negations = 0;
+    auto close_negations = [&]() -> int {
+        while (negations > 0 && negation_depth[negations - 1] == depth) {
+            QEL_TRY(put2(')', '1'));
+            --negations;
+        }
+        return 0;
+    };
     for (;;) {
         for (skip_blanks(); peek() == '('; skip_blanks()) {
             QEL_TRY(put('('));
@@ -181,11 +197,13 @@ int compile_num_expr(int context, bool print, int cmp_mode, int for_mode, bool t
             ++line_pos;
         }
         QEL_TRY(compile_num_operand(mode));
+        QEL_TRY(close_negations());
         skip_blanks();
         while (peek() == ')' && depth > 0) {
             QEL_TRY(put2(')', '1'));
             --depth;
             ++line_pos;
+            QEL_TRY(close_negations());
             skip_blanks();
         }
         const unsigned char c = peek();
@@ -203,6 +221,18 @@ int compile_num_expr(int context, bool print, int cmp_mode, int for_mode, bool t
         if (!is_operator(c)) return ceSyntax;
         QEL_TRY(put2('m', c));
         ++line_pos;
+        skip_blanks_and_markers();
+        if (peek() == '-') {
+            const bool real = guess_type(false) == kTypeReal;
+            ++line_pos;
+            skip_blanks_and_markers();
+            if (peek() == '-' || negations == kMaxNegations) return ceSyntax;
+            QEL_TRY(put('('));
+            QEL_TRY(put_op_num('n', 0));
+            if (real) QEL_TRY(put_op_num('.', 0));
+            QEL_TRY(put2('m', '-'));
+            negation_depth[negations++] = depth;
+        }
     }
     return depth > 0 ? ceMissingBracket : 0;
 }

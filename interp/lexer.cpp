@@ -292,6 +292,12 @@ int guess_type(bool stop_at_blank) {
         if (c == '[') ++depth;
         if (c == ']' && depth-- == 0) return kTypeInt;
         if (i > 0 && !is_word_char(at(i - 1)) && link_word_at(i)) return kTypeInt;
+        // A '$' right after a name is its string suffix; anywhere else it
+        // begins a hexadecimal number, which is passed over.
+        if (c == '$' && (i == 0 || !is_word_char(at(i - 1)))) {
+            while (is_digit(at(i + 1)) || (upper(at(i + 1)) >= 'A' && upper(at(i + 1)) <= 'F')) ++i;
+            continue;
+        }
         if (c == '"' || c == '$') return kTypeString;
         if (c == '#' || c == '.' || c == static_cast<unsigned char>(kRealMarker)) return kTypeReal;
         if (c == '(') {

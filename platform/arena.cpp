@@ -28,6 +28,13 @@ constexpr size_t kRedzone = 0;
 
 namespace {
 
+// The end of the program on a broken arena: what it printed is written out first.
+[[noreturn]] void fail(const char* message) {
+    std::fflush(stdout);
+    std::fputs(message, stderr);
+    std::abort();
+}
+
 constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kReserve = size_t(1) << 30;  // 1 GiB of address space
 constexpr uint32_t kChunks = kReserve / kChunk;
@@ -43,10 +50,22 @@ constexpr int kClasses = sizeof(kClassSizes) / sizeof(kClassSizes[0]);
 
 enum class ChunkKind : uint8_t { Free, Slab, Large };
 
+// What programs may address in a block: nothing (the interpreter's and the
+// runtime's own blocks), its first `limit` bytes, or its text, the
+// characters before its first 0 byte.
+enum class Access : uint8_t { Private, Bytes, Text };
+
+// A block's access and, for Bytes, how many bytes from its start.
+struct Share {
+    Access access = Access::Private;
+    uint32_t limit = 0;
+};
+
 struct ChunkInfo {
     ChunkKind kind = ChunkKind::Free;
     uint32_t owner = 0;  // slab index, or the first chunk of a large run
     uint32_t req = 0;    // on the first chunk of a large run: its requested size
+    Share share;         // on the first chunk of a large run: what programs may address
 };
 
 struct Slab {
@@ -56,6 +75,7 @@ struct Slab {
     uint32_t nblocks = 0;
     std::vector<uint32_t> free_idx;   // stack of free block indexes
     std::vector<uint32_t> req;        // requested size per block; UINT32_MAX = free
+    std::vector<Share> share;         // what programs may address in each block
     bool on_partial = false;
 };
 
@@ -87,8 +107,7 @@ struct Arena {
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_32BIT, -1, 0);
         }
         if (p == MAP_FAILED || reinterpret_cast<uintptr_t>(p) + kReserve > (uintptr_t(1) << 32)) {
-            std::fputs("QELrt: cannot reserve the 32-bit address space\n", stderr);
-            std::abort();
+            fail("QELrt: cannot reserve the 32-bit address space\n");
         }
         base = static_cast<uint8_t*>(p);
         QEL_POISON(base, kReserve);
@@ -171,9 +190,10 @@ struct Arena {
         s.nchunks = nchunks;
         s.nblocks = static_cast<uint32_t>(nchunks * kChunk / size);
         s.req.assign(s.nblocks, UINT32_MAX);
+        s.share.assign(s.nblocks, Share{});
         s.free_idx.clear();
         for (uint32_t b = s.nblocks; b-- > 0;) s.free_idx.push_back(b);
-        for (uint32_t c = first; c < first + nchunks; ++c) chunks[c] = {ChunkKind::Slab, idx, 0};
+        for (uint32_t c = first; c < first + nchunks; ++c) chunks[c] = {ChunkKind::Slab, idx, 0, Share{}};
         partial[cls].push_back(idx);
         s.on_partial = true;
         return idx;
@@ -196,6 +216,7 @@ struct Arena {
                 s.on_partial = false;
             }
             s.req[b] = static_cast<uint32_t>(n);
+            s.share[b] = Share{};
             used += n;
             uint8_t* p = base + size_t(s.first_chunk) * kChunk + size_t(b) * kClassSizes[cls];
             QEL_UNPOISON(p, n);
@@ -204,8 +225,9 @@ struct Arena {
         uint32_t nchunks = static_cast<uint32_t>((need + kChunk - 1) / kChunk);
         uint32_t first = take_run(nchunks);
         if (first == UINT32_MAX) return nullptr;
-        for (uint32_t c = first; c < first + nchunks; ++c) chunks[c] = {ChunkKind::Large, first, 0};
+        for (uint32_t c = first; c < first + nchunks; ++c) chunks[c] = {ChunkKind::Large, first, 0, Share{}};
         chunks[first].req = static_cast<uint32_t>(n);
+        chunks[first].share = Share{};
         large[first] = {nchunks, static_cast<uint32_t>(n)};
         used += n;
         uint8_t* p = base + size_t(first) * kChunk;
@@ -244,8 +266,7 @@ struct Arena {
     void free_block(void* p) {
         Where w;
         if (!locate_start(p, &w)) {
-            std::fputs("QELrt: release of a block the arena does not hold\n", stderr);
-            std::abort();
+            fail("QELrt: release of a block the arena does not hold\n");
         }
         used -= w.size;
         if (w.large) {
@@ -258,6 +279,7 @@ struct Arena {
         uint8_t* bp = base + size_t(s.first_chunk) * kChunk + size_t(w.block) * kClassSizes[s.cls];
         QEL_POISON(bp, kClassSizes[s.cls]);
         s.req[w.block] = UINT32_MAX;
+        s.share[w.block] = Share{};
         s.free_idx.push_back(w.block);
         if (!s.on_partial) {
             partial[s.cls].push_back(w.slab);
@@ -272,6 +294,8 @@ struct Arena {
             s.cls = -1;
             s.req.clear();
             s.req.shrink_to_fit();
+            s.share.clear();
+            s.share.shrink_to_fit();
             s.free_idx.clear();
             s.free_idx.shrink_to_fit();
             s.on_partial = false;
@@ -283,8 +307,7 @@ struct Arena {
         if (!p) return alloc(n);
         Where w;
         if (!locate_start(p, &w)) {
-            std::fputs("QELrt: resize of a block the arena does not hold\n", stderr);
-            std::abort();
+            fail("QELrt: resize of a block the arena does not hold\n");
         }
         if (n > w.size && !within_limit(n - w.size)) return nullptr;
         size_t need = n + kRedzone;
@@ -322,7 +345,7 @@ struct Arena {
                     free_runs.erase(next);
                     if (nl > extra) add_run(nf + extra, nl - extra);
                     committed_chunks += extra;
-                    for (uint32_t c = nf; c < nf + extra; ++c) chunks[c] = {ChunkKind::Large, w.first, 0};
+                    for (uint32_t c = nf; c < nf + extra; ++c) chunks[c] = {ChunkKind::Large, w.first, 0, Share{}};
                     r.nchunks = want;
                     used = used - w.size + n;
                     r.req = static_cast<uint32_t>(n);
@@ -335,35 +358,81 @@ struct Arena {
         void* q = alloc(n);
         if (!q) return nullptr;
         std::memcpy(q, p, std::min(n, w.size));
+        const Share kept = share_of(w);
         free_block(p);
+        set_share(q, kept);
         return q;
     }
 
-    bool find_block(uint32_t addr, uint32_t len, uint32_t* bstart, uint32_t* bsize) const {
+    // The live block holding address addr: its start, its size and what
+    // programs may address in it; false when no live block holds it.
+    bool block_at(uint32_t addr, uint32_t* bstart, uint32_t* bsize, Share* bshare) const {
         uintptr_t a = addr;
         uintptr_t lo = reinterpret_cast<uintptr_t>(base);
         if (a < lo || a >= lo + kReserve) return false;
         size_t off = a - lo;
         const ChunkInfo& ci = chunks[off / kChunk];
-        uint32_t start, size;
         if (ci.kind == ChunkKind::Slab) {
             const Slab& s = slabs[ci.owner];
             size_t rel = off - size_t(s.first_chunk) * kChunk;
             uint32_t blk = static_cast<uint32_t>(rel / kClassSizes[s.cls]);
             if (blk >= s.nblocks || s.req[blk] == UINT32_MAX) return false;
-            start = static_cast<uint32_t>(lo + size_t(s.first_chunk) * kChunk + size_t(blk) * kClassSizes[s.cls]);
-            size = s.req[blk];
-        } else if (ci.kind == ChunkKind::Large) {
-            start = static_cast<uint32_t>(lo + size_t(ci.owner) * kChunk);
-            size = chunks[ci.owner].req;
-        } else {
-            return false;
+            *bstart = static_cast<uint32_t>(lo + size_t(s.first_chunk) * kChunk + size_t(blk) * kClassSizes[s.cls]);
+            *bsize = s.req[blk];
+            *bshare = s.share[blk];
+            return true;
         }
-        uint64_t end = uint64_t(start) + size;
-        if (uint64_t(addr) + len > end) return false;
+        if (ci.kind == ChunkKind::Large) {
+            *bstart = static_cast<uint32_t>(lo + size_t(ci.owner) * kChunk);
+            *bsize = chunks[ci.owner].req;
+            *bshare = chunks[ci.owner].share;
+            return true;
+        }
+        return false;
+    }
+
+    bool find_block(uint32_t addr, uint32_t len, uint32_t* bstart, uint32_t* bsize) const {
+        uint32_t start, size;
+        Share sh;
+        if (!block_at(addr, &start, &size, &sh)) return false;
+        if (uint64_t(addr) + len > uint64_t(start) + size) return false;
         if (bstart) *bstart = start;
         if (bsize) *bsize = size;
         return true;
+    }
+
+    // As find_block, but only inside the part of a block that programs may
+    // address; a text's part ends at its first 0 byte, looked for within
+    // the block only.
+    bool find_shared(uint32_t addr, uint32_t len, uint32_t* bstart, uint32_t* bsize) const {
+        uint32_t start, size;
+        Share sh;
+        if (!block_at(addr, &start, &size, &sh)) return false;
+        uint32_t open = 0;
+        if (sh.access == Access::Bytes) {
+            open = std::min(size, sh.limit);
+        } else if (sh.access == Access::Text) {
+            open = static_cast<uint32_t>(strnlen(static_cast<const char*>(arena_ptr(start)), size));
+        } else {
+            return false;
+        }
+        if (uint64_t(addr) + len > uint64_t(start) + open) return false;
+        if (bstart) *bstart = start;
+        if (bsize) *bsize = open;
+        return true;
+    }
+
+    // What programs may address in the block found by locate_start.
+    Share share_of(const Where& w) const { return w.large ? chunks[w.first].share : slabs[w.slab].share[w.block]; }
+
+    // Set what programs may address in the live block that starts at p.
+    void set_share(const void* p, Share sh) {
+        Where w;
+        if (!locate_start(p, &w)) return;
+        if (w.large)
+            chunks[w.first].share = sh;
+        else
+            slabs[w.slab].share[w.block] = sh;
     }
 };
 
@@ -392,6 +461,22 @@ size_t arena_block_size(const void* p) {
 
 bool arena_find_block(uint32_t addr, uint32_t len, uint32_t* base, uint32_t* size) {
     return arena().find_block(addr, len, base, size);
+}
+
+void arena_share(void* p, uint32_t length) {
+    if (p) arena().set_share(p, Share{Access::Bytes, length});
+}
+
+void arena_share_text(void* p) {
+    if (p) arena().set_share(p, Share{Access::Text, 0});
+}
+
+void arena_unshare(void* p) {
+    if (p) arena().set_share(p, Share{});
+}
+
+bool arena_find_shared(uint32_t addr, uint32_t len, uint32_t* base, uint32_t* size) {
+    return arena().find_shared(addr, len, base, size);
 }
 
 size_t arena_used_bytes() { return arena().used; }

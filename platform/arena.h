@@ -1,8 +1,10 @@
 // The 32-bit linear address space that programs see. Every block a program
 // may address (banks, strings, variable slots, the p-code, sprites, samples)
 // comes from one arena mapped below 4 GiB, so a 32-bit address a program
-// holds converts to a host pointer directly and can be checked against the
-// live blocks before Peek or Poke touch it.
+// holds converts to a host pointer directly and can be checked before Peek
+// or Poke touch it. A block is the interpreter's or the runtime's own until
+// its owner shares it with programs, so that no address a program makes up
+// reaches a table that holds host pointers or the engine's records.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +25,21 @@ size_t arena_block_size(const void* p);
 // Find the live block containing address [addr, addr+len): its start address
 // and requested size. False when the range is not inside one live block.
 bool arena_find_block(uint32_t addr, uint32_t len, uint32_t* base, uint32_t* size);
+
+// Programs may address the first `length` bytes of the live block that
+// starts at p (kArenaWholeBlock: all of it, whatever it is resized to). A
+// block resized to another place keeps what programs may address in it.
+inline constexpr uint32_t kArenaWholeBlock = UINT32_MAX;
+void arena_share(void* p, uint32_t length);
+// Programs may address the text that the live block at p holds: the
+// characters before its first 0 byte (so no write of a program can remove
+// the 0 byte that ends it).
+void arena_share_text(void* p);
+// Programs may no longer address the block at p.
+void arena_unshare(void* p);
+// Find the shared block containing [addr, addr+len) within the part programs
+// may address: its start and the size of that part. False otherwise.
+bool arena_find_shared(uint32_t addr, uint32_t len, uint32_t* base, uint32_t* size);
 
 // The 32-bit address of a host pointer into the arena, and back.
 inline uint32_t arena_addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -99,12 +100,52 @@ bool parse_datetime(const char* text, VpcConfig* c) {
 
 }  // namespace
 
+bool parse_soundcard(const char* text, SoundCardConfig* card) {
+    if (!std::strcmp(text, "none")) {
+        card->present = false;
+        return true;
+    }
+    SoundCardConfig c;
+    const char* p = text;
+    int major = 0, minor = 0;
+    if (!read_field(&p, 2, &major) || *p++ != '.' || !read_field(&p, 2, &minor)) return false;
+    c.version = static_cast<uint16_t>(major * 256 + minor);
+    while (*p == ',') {
+        ++p;
+        char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
+        char* end = nullptr;
+        long v = std::strtol(p, &end, letter == 'A' ? 16 : 10);
+        if (end == p) return false;
+        p = end;
+        if (letter == 'A' && v > 0 && v <= 0xFFF0) c.base = static_cast<uint16_t>(v);
+        else if (letter == 'I' && v >= 0 && v <= 15) c.irq = static_cast<int>(v);
+        else if (letter == 'D' && v >= 0 && v <= 3) c.dma = static_cast<int>(v);
+        else return false;
+    }
+    if (*p) return false;
+    *card = c;
+    return true;
+}
+
+std::string absolute_path(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
 VpcConfig vpc_config_from_env() {
     VpcConfig c;
     bool headless_env = env_flag("QEL_HEADLESS", false);
-    c.headless = true;  // no window backend yet: every run is headless
+    bool display = env("DISPLAY") || env("WAYLAND_DISPLAY");
+    c.video = display && !headless_env ? VideoOutput::Window : VideoOutput::None;
+    if (const char* v = env("QEL_VIDEO")) {
+        if (!std::strcmp(v, "window")) c.video = VideoOutput::Window;
+        if (!std::strcmp(v, "none")) c.video = VideoOutput::None;
+    }
+    c.headless = c.video == VideoOutput::None;
     bool interactive = !headless_env && (isatty(0) || isatty(1));
-    c.clock = interactive ? ClockMode::Wall : ClockMode::Virtual;
+    c.clock = interactive || c.video == VideoOutput::Window ? ClockMode::Wall : ClockMode::Virtual;
     if (const char* v = env("QEL_CLOCK")) {
         if (!std::strcmp(v, "wall")) c.clock = ClockMode::Wall;
         if (!std::strcmp(v, "virtual")) c.clock = ClockMode::Virtual;
@@ -130,6 +171,31 @@ VpcConfig vpc_config_from_env() {
     }
     if (const char* v = env("QEL_SCREEN_DUMP")) c.screen_dump = v;
     if (const char* v = env("QEL_PORT_LOG")) c.port_log = v;
+    // Sound: the card, and where it is heard (unless headless, SDL's device
+    // when one opens; a game heard through SDL runs on the wall clock).
+    if (const char* v = env("QEL_SOUNDCARD")) parse_soundcard(v, &c.soundcard);
+    const char* audio = env("QEL_AUDIO");
+    if (audio && !std::strncmp(audio, "wav:", 4) && audio[4]) {
+        c.audio = AudioOutput::Wav;
+        c.audio_file = absolute_path(audio + 4);
+    } else if (audio && !std::strcmp(audio, "sdl")) {
+        c.audio = AudioOutput::Sdl;
+    } else if (!audio && !headless_env) {
+        c.audio = AudioOutput::Auto;
+    }
+    if (c.audio == AudioOutput::Sdl && !env("QEL_CLOCK")) c.clock = ClockMode::Wall;
+    if (const char* v = env("QEL_AUDIO_STATS")) c.audio_stats = absolute_path(v);
+    if (const char* v = env("QEL_SCALE")) c.video_scale = std::max(0, std::min(16, std::atoi(v)));
+    if (const char* v = env("QEL_SHOT")) c.shot_file = absolute_path(v);
+    if (const char* v = env("QEL_FRAME_LOG")) c.frame_log = absolute_path(v);
+    if (const char* v = env("QEL_VGA_DUMP")) c.vga_dump = absolute_path(v);
+    if (const char* v = env("QEL_VESA")) {
+        if (!std::strcmp(v, "none")) c.vesa = VesaKind::None;
+        else if (!std::strcmp(v, "banked")) c.vesa = VesaKind::Banked;
+        else if (!std::strcmp(v, "banked4k")) c.vesa = VesaKind::Banked4k;
+        else if (!std::strcmp(v, "linear")) c.vesa = VesaKind::Linear;
+    }
+    if (const char* v = env("QEL_TIME_LIMIT")) c.time_limit_s = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
     return c;
 }
 
@@ -140,5 +206,6 @@ VpcConfig vpc_test_config() {
     c.drives = parse_drives("C=fixed:/");
     c.keys_from_stdin = false;
     c.console = ConsoleOutput::None;
+    c.time_limit_s = 0;
     return c;
 }

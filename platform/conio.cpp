@@ -29,6 +29,7 @@ struct Screen {
     int cursor_type = _NORMALCURSOR;
     int pending = -1;      // the scan code getch() owes after a 0
     int unget = -1;
+    void (*mode_hook)(int bios_mode, int rows) = nullptr;
 };
 
 Screen& scr() {
@@ -390,7 +391,10 @@ void text_screen_set_mode(int bios_mode, int rows) {
     lowmem_write8(0x449, static_cast<uint8_t>(bios_mode));
     lowmem_write16(0x44A, static_cast<uint16_t>(s.cols));
     lowmem_write8(0x484, static_cast<uint8_t>(s.rows - 1));
+    if (s.mode_hook) s.mode_hook(bios_mode, s.rows);
 }
+
+void text_screen_set_mode_hook(void (*hook)(int bios_mode, int rows)) { scr().mode_hook = hook; }
 
 void text_screen_note_graphics_mode(int bios_mode) {
     scr().bios_mode = bios_mode;

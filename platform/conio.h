@@ -100,6 +100,9 @@ int text_screen_bios_mode();
 void text_screen_set_mode(int bios_mode, int rows);
 // Record a non-text mode number set through the video BIOS.
 void text_screen_note_graphics_mode(int bios_mode);
+// Called after every text mode set (the display adapter loads the mode's
+// registers); nullptr for none.
+void text_screen_set_mode_hook(void (*hook)(int bios_mode, int rows));
 // The cursor's absolute position (1-based).
 int text_screen_cursor_x();
 int text_screen_cursor_y();

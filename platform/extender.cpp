@@ -1,5 +1,9 @@
-// The DOS extender's Ctrl+Break record and the FPU exception mask.
+// The DOS extender's Ctrl+Break record and the FPU exception mask, and the
+// host's requests to end the program (SIGTERM, SIGHUP), which reach the
+// program as a Ctrl+Break that cannot be refused.
 #include "extender.h"
+
+#include <time.h>
 
 #include <cfenv>
 #include <csignal>
@@ -10,16 +14,58 @@ volatile sig_atomic_t extender_break_record = 0;
 
 namespace {
 volatile sig_atomic_t& ctrl_break_flag = extender_break_record;
+volatile sig_atomic_t termination_flag = 0;
 bool recording = false;
 
 // SIGINT stands in for Ctrl+C/Ctrl+Break from the host terminal.
 void on_sigint(int) { ctrl_break_flag = 1; }
+
+// When the first request to end arrived (monotonic seconds).
+volatile sig_atomic_t termination_second = 0;
+
+// Monotonic seconds, read in a way a signal handler may use.
+sig_atomic_t monotonic_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<sig_atomic_t>(ts.tv_sec);
+}
+
+// SIGTERM and SIGHUP ask the program to end: recorded as a Ctrl+Break that
+// no handler and no Break Off can hold back, so the run ends as a break
+// ends it, with its output written. Tools like timeout send the signal to
+// the program and to its process group at once; a request that comes again
+// after the program had two seconds to end ends it at once.
+void on_termination(int sig) {
+    if (termination_flag) {
+        if (monotonic_seconds() - termination_second < 2) return;
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    termination_second = monotonic_seconds();
+    termination_flag = 1;
+    ctrl_break_flag = 1;
+}
+
+// Take a termination signal with the handler (or give it back its default);
+// a blocking read it interrupts returns instead of waiting on.
+void watch_termination(int sig, bool on) {
+    struct sigaction sa {};
+    sa.sa_handler = on ? on_termination : SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(sig, &sa, nullptr);
+}
 }  // namespace
 
 void extender_record_ctrl_break(bool on) {
     recording = on;
     std::signal(SIGINT, on ? on_sigint : SIG_DFL);
+    watch_termination(SIGTERM, on);
+    watch_termination(SIGHUP, on);
 }
+
+bool extender_termination_requested() { return termination_flag != 0; }
 
 bool extender_take_ctrl_break() {
     bool was = ctrl_break_flag != 0;

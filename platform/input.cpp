@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "clock.h"
+#include "config.h"
+#include "display.h"
 #include "extender.h"
 #include "gameport.h"
 #include "kbc.h"
@@ -30,7 +32,7 @@
 
 namespace {
 
-enum class Ev { Char, Down, Up, Tap, Mouse, Buttons, Joy, JoyButtons, Break, Printer };
+enum class Ev { Char, Down, Up, Tap, Mouse, Buttons, Joy, JoyButtons, Break, Printer, Shot, End };
 
 struct Event {
     uint64_t at;
@@ -41,6 +43,7 @@ struct Event {
 // The scripted events, in time order.
 struct Script : TimedSource {
     std::vector<Event> events;
+    std::vector<std::string> shot_files;  // a shot's file, by the event's a
     size_t next = 0;
     uint64_t next_event_ns() override { return next < events.size() ? events[next].at : kNever; }
     void run_due(uint64_t now) override;
@@ -85,11 +88,16 @@ void run_event(const Event& e) {
         case Ev::JoyButtons: gameport_set_buttons(e.a); break;
         case Ev::Break: input_ctrl_break(); break;
         case Ev::Printer: printer_set_status(static_cast<uint8_t>(e.a)); break;
+        case Ev::Shot: display_shot(in().script.shot_files[static_cast<size_t>(e.a)]); break;
+        case Ev::End: vpc_end_run(); break;
     }
 }
 
 void Script::run_due(uint64_t now) {
-    while (next < events.size() && events[next].at <= now) run_event(events[next++]);
+    while (next < events.size() && events[next].at <= now) {
+        Event e = events[next++];
+        run_event(e);
+    }
 }
 
 void StdinKeys::run_due(uint64_t now) {
@@ -203,6 +211,8 @@ void input_poll_host() {
     if (n > 0) terminal_feed_keys(buf, n);
 }
 
+bool input_live() { return in().terminal; }
+
 bool input_dry() {
     Input& i = in();
     if (i.terminal) return false;
@@ -278,6 +288,13 @@ bool input_load_script_text(const std::string& text, std::string* error) {
         } else if (cmd == "printer") {
             if (!num(0, &a)) return fail("printer needs a status byte");
             sc.events.push_back({at, Ev::Printer, static_cast<int>(a)});
+        } else if (cmd == "shot") {
+            if (rest.empty()) return fail("shot needs a file name");
+            sc.shot_files.push_back(absolute_path(rest));
+            sc.events.push_back({at, Ev::Shot, static_cast<int>(sc.shot_files.size() - 1)});
+            display_want_frames();
+        } else if (cmd == "end") {
+            sc.events.push_back({at, Ev::End});
         } else {
             return fail("unknown event");
         }
@@ -293,6 +310,7 @@ void input_reset(const VpcConfig& config) {
     vclock_remove_source(&i.script);
     vclock_remove_source(&i.stdin_keys);
     i.script.events.clear();
+    i.script.shot_files.clear();
     i.script.next = 0;
     i.stdin_keys = StdinKeys{};
     i.stdin_keys.gap = uint64_t(config.key_gap_ms) * kNsPerMs;

@@ -24,6 +24,8 @@ void input_note_interest();
 void input_poll_host();
 // True when no more input can ever arrive.
 bool input_dry();
+// True when input can come at any time from outside (the raw terminal).
+bool input_live();
 
 // Parse an input script. False with a message (line number and reason) for
 // a malformed script; the events parsed so far are kept.

@@ -3,6 +3,7 @@
 // memory blocks behind DPMI functions 0100h and 0101h.
 #include "lowmem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct DosBlock {
 
 struct LowMem {
     uint8_t* mem = nullptr;
+    VideoMemory* video = nullptr;  // answers for A0000h-AFFFFh when set
     std::vector<DosBlock> blocks;  // sorted by segment
     uint16_t next_selector = kFirstBlockSelector;
 
@@ -39,6 +41,64 @@ LowMem& lm() {
 // Whether [linear, linear + n) lies inside the megabyte.
 bool inside(uint32_t linear, size_t n) { return n <= kLowMemSize && linear <= kLowMemSize - n; }
 
+// The device of the video window when `linear` lies in it, else nullptr.
+VideoMemory* video_at(uint32_t linear) {
+    VideoMemory* v = lm().video;
+    return v && linear - kVideoMemBase < kVideoWindowSize ? v : nullptr;
+}
+
+// Whether any byte of [linear, linear + n) lies in a device's video window.
+bool touches_video(uint32_t linear, size_t n) {
+    return lm().video && n > 0 && linear < kVideoMemBase + kVideoWindowSize && linear + n > kVideoMemBase;
+}
+
+// A byte of the megabyte, through the video device where it answers.
+uint8_t read_byte(uint32_t a) {
+    if (VideoMemory* v = video_at(a)) return v->read8(a - kVideoMemBase);
+    return lm().mem[a];
+}
+
+void write_byte(uint32_t a, uint8_t value) {
+    if (VideoMemory* v = video_at(a)) v->write8(a - kVideoMemBase, value);
+    else lm().mem[a] = value;
+}
+
+// Copy a range that touches the video window in up to three pieces: plain
+// memory below it, the window in bulk, plain memory above it.
+void get_split(uint32_t a, uint8_t* dst, size_t n) {
+    while (n > 0) {
+        size_t piece;
+        if (VideoMemory* v = video_at(a)) {
+            uint32_t off = a - kVideoMemBase;
+            piece = std::min<size_t>(n, kVideoWindowSize - off);
+            v->read_block(off, dst, piece);
+        } else {
+            piece = a < kVideoMemBase ? std::min<size_t>(n, kVideoMemBase - a) : n;
+            std::memcpy(dst, lm().mem + a, piece);
+        }
+        a += static_cast<uint32_t>(piece);
+        dst += piece;
+        n -= piece;
+    }
+}
+
+void put_split(uint32_t a, const uint8_t* src, size_t n) {
+    while (n > 0) {
+        size_t piece;
+        if (VideoMemory* v = video_at(a)) {
+            uint32_t off = a - kVideoMemBase;
+            piece = std::min<size_t>(n, kVideoWindowSize - off);
+            v->write_block(off, src, piece);
+        } else {
+            piece = a < kVideoMemBase ? std::min<size_t>(n, kVideoMemBase - a) : n;
+            std::memcpy(lm().mem + a, src, piece);
+        }
+        a += static_cast<uint32_t>(piece);
+        src += piece;
+        n -= piece;
+    }
+}
+
 // The linear address of selector:offset for an access of n bytes, or false.
 bool far_linear(uint16_t sel, uint32_t off, uint32_t n, uint32_t* linear) {
     uint32_t base, limit;
@@ -52,48 +112,58 @@ bool far_linear(uint16_t sel, uint32_t off, uint32_t n, uint32_t* linear) {
 
 uint8_t* lowmem() { return lm().mem; }
 
-uint8_t lowmem_read8(uint32_t a) { return inside(a, 1) ? lm().mem[a] : 0xFF; }
+uint8_t lowmem_read8(uint32_t a) { return inside(a, 1) ? read_byte(a) : 0xFF; }
 
 uint16_t lowmem_read16(uint32_t a) {
     if (!inside(a, 2)) return 0xFFFF;
-    const uint8_t* p = lm().mem + a;
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    return static_cast<uint16_t>(read_byte(a) | (read_byte(a + 1) << 8));
 }
 
 uint32_t lowmem_read32(uint32_t a) {
     if (!inside(a, 4)) return 0xFFFFFFFFu;
-    const uint8_t* p = lm().mem + a;
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | read_byte(a + static_cast<uint32_t>(i));
+    return v;
 }
 
 void lowmem_write8(uint32_t a, uint8_t v) {
-    if (inside(a, 1)) lm().mem[a] = v;
+    if (inside(a, 1)) write_byte(a, v);
 }
 
 void lowmem_write16(uint32_t a, uint16_t v) {
     if (!inside(a, 2)) return;
-    uint8_t* p = lm().mem + a;
-    p[0] = static_cast<uint8_t>(v & 0xFF);
-    p[1] = static_cast<uint8_t>(v >> 8);
+    write_byte(a, static_cast<uint8_t>(v & 0xFF));
+    write_byte(a + 1, static_cast<uint8_t>(v >> 8));
 }
 
 void lowmem_write32(uint32_t a, uint32_t v) {
     if (!inside(a, 4)) return;
-    uint8_t* p = lm().mem + a;
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+    for (uint32_t i = 0; i < 4; ++i) write_byte(a + i, static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
 }
 
 bool lowmem_get(uint32_t a, void* dst, size_t n) {
     if (!inside(a, n)) return false;
-    std::memcpy(dst, lm().mem + a, n);
+    if (touches_video(a, n)) get_split(a, static_cast<uint8_t*>(dst), n);
+    else std::memcpy(dst, lm().mem + a, n);
     return true;
 }
 
 bool lowmem_put(uint32_t a, const void* src, size_t n) {
     if (!inside(a, n)) return false;
-    std::memcpy(lm().mem + a, src, n);
+    if (touches_video(a, n)) put_split(a, static_cast<const uint8_t*>(src), n);
+    else std::memcpy(lm().mem + a, src, n);
     return true;
 }
+
+void VideoMemory::read_block(uint32_t offset, uint8_t* dst, size_t n) {
+    for (size_t i = 0; i < n; ++i) dst[i] = read8(offset + static_cast<uint32_t>(i));
+}
+
+void VideoMemory::write_block(uint32_t offset, const uint8_t* src, size_t n) {
+    for (size_t i = 0; i < n; ++i) write8(offset + static_cast<uint32_t>(i), src[i]);
+}
+
+void lowmem_map_video(VideoMemory* device) { lm().video = device; }
 
 bool selector_info(uint16_t sel, uint32_t* base, uint32_t* limit) {
     if (sel == kLowMemSelector) {
@@ -133,6 +203,20 @@ void far_pokew(uint16_t s, uint32_t o, uint16_t v) {
 void far_pokel(uint16_t s, uint32_t o, uint32_t v) {
     uint32_t a;
     if (far_linear(s, o, 4, &a)) lowmem_write32(a, v);
+}
+
+bool far_get(uint16_t s, uint32_t o, void* dst, size_t n) {
+    uint32_t a;
+    if (n == 0) return true;
+    if (n > kLowMemSize || !far_linear(s, o, static_cast<uint32_t>(n), &a)) return false;
+    return lowmem_get(a, dst, n);
+}
+
+bool far_put(uint16_t s, uint32_t o, const void* src, size_t n) {
+    uint32_t a;
+    if (n == 0) return true;
+    if (n > kLowMemSize || !far_linear(s, o, static_cast<uint32_t>(n), &a)) return false;
+    return lowmem_put(a, src, n);
 }
 
 bool dos_block_alloc(uint16_t paras, uint16_t* segment, uint16_t* selector, uint16_t* largest) {

@@ -56,3 +56,25 @@ bool dos_block_free(uint16_t selector);
 
 // Zero the megabyte, forget every DOS block, fill the BIOS data area.
 void lowmem_reset();
+
+// The graphics window of video memory, A0000h-AFFFFh: the display adapter
+// answers for it (planes, latches and the VESA window live there), so every
+// access above goes to the adapter instead of plain memory. Host code that
+// takes lowmem() directly bypasses it.
+constexpr uint32_t kVideoWindowSize = 0x10000;
+struct VideoMemory {
+    virtual ~VideoMemory() = default;
+    // One byte at an offset 0..FFFFh of the window.
+    virtual uint8_t read8(uint32_t offset) = 0;
+    virtual void write8(uint32_t offset, uint8_t v) = 0;
+    // A run of bytes inside the window, as byte accesses one after another
+    // would give (devices serve it in bulk).
+    virtual void read_block(uint32_t offset, uint8_t* dst, size_t n);
+    virtual void write_block(uint32_t offset, const uint8_t* src, size_t n);
+};
+// Put a device on the window (nullptr: plain memory again).
+void lowmem_map_video(VideoMemory* device);
+// Bulk access through a selector, as far_peekb/far_pokeb byte after byte;
+// false (nothing copied) when the range is beyond the selector's limit.
+bool far_get(uint16_t selector, uint32_t offset, void* dst, size_t n);
+bool far_put(uint16_t selector, uint32_t offset, const void* src, size_t n);

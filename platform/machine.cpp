@@ -1,21 +1,28 @@
 // The devices and services of this virtual PC, reset and attached in
 // dependency order: the keyboard path (controller, BIOS, input sources),
 // the text screen and its backend, mouse, game port, printer, video BIOS,
-// drives and DOS, and the serial ports.
+// drives and DOS, the serial ports, the display adapter (VGA and VESA)
+// with its backends, and sound (DMA, the sound card, the audio output).
 #include "machine.h"
 
 #include <cstdlib>
 
+#include "audio_out.h"
 #include "bios_keyboard.h"
 #include "bios_video.h"
 #include "console_backend.h"
+#include "display.h"
+#include "dma.h"
 #include "dos_services.h"
 #include "gameport.h"
 #include "input.h"
 #include "kbc.h"
 #include "mouse.h"
 #include "printer.h"
+#include "soundblaster.h"
 #include "uart.h"
+#include "vesa.h"
+#include "vga.h"
 
 void conio_reset();
 
@@ -42,8 +49,17 @@ void machine_reset_devices(const VpcConfig& config) {
     printer_attach();
     dos_services_reset(config);
     dos_services_attach();
+    vga_reset();
+    vga_attach();
+    vesa_reset(config.vesa);
+    display_reset(config);
     input_reset(config);
     uart_reset(uart_config_from_env());
+    dma_reset();
+    dma_attach();
+    soundblaster_reset(config.soundcard);
+    soundblaster_attach();
+    audio_reset(config);
     static bool registered = false;
     if (!registered) {
         std::atexit(&at_exit);
@@ -54,14 +70,19 @@ void machine_reset_devices(const VpcConfig& config) {
 void machine_idle_backends() {
     input_note_interest();
     input_poll_host();
+    display_idle();
     console_show();
 }
 
-bool machine_input_dry() { return input_dry(); }
+bool machine_input_dry() { return input_dry() && !display_window_open(); }
+
+bool machine_input_live() { return input_live() || display_window_open(); }
 
 void machine_shutdown_devices() {
+    display_shutdown();
     console_shutdown();
     printer_shutdown();
     uart_shutdown();
     input_shutdown();
+    audio_shutdown();
 }

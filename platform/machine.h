@@ -11,5 +11,7 @@ void machine_reset_devices(const VpcConfig& config);
 void machine_idle_backends();
 // True when no input will ever arrive again (stdin at its end, script done).
 bool machine_input_dry();
+// True when input can arrive at any time from outside (a terminal, a window).
+bool machine_input_live();
 // End of the program: final screen, dumps, terminal restored.
 void machine_shutdown_devices();

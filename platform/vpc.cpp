@@ -3,6 +3,7 @@
 // handling, and the reset that builds every device afresh.
 #include "vpc.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "clock.h"
@@ -24,6 +25,9 @@ struct Machine {
     int idle_hook_count = 0;
     void (*dead_end)() = nullptr;
     uint64_t dry_since = kNever;
+    uint64_t time_limit_ns = 0;      // 0: no limit
+    uint64_t quiet_since = kNever;   // since when no input can come
+    uint64_t next_limit_check = 0;
 };
 
 Machine& m() {
@@ -48,6 +52,28 @@ void deliver_irqs() {
     }
 }
 
+// How often the time limit is looked at.
+constexpr uint64_t kLimitCheckNs = 100 * kNsPerMs;
+
+// Once no input is scheduled and none can come from outside, a run ends
+// after the time limit: a program that waits for retraces, timers or
+// sound for ever would otherwise never end headless.
+void check_time_limit(uint64_t now) {
+    Machine& mm = m();
+    mm.next_limit_check = now + kLimitCheckNs;
+    bool quiet = vclock_next_event(true) == kNever && !machine_input_live();
+    if (!quiet) {
+        mm.quiet_since = kNever;
+        return;
+    }
+    if (mm.quiet_since == kNever) mm.quiet_since = now;
+    if (now - mm.quiet_since < mm.time_limit_ns) return;
+    vpc_shutdown();
+    std::fprintf(stderr, "\nQELrt: %u virtual seconds passed with no input to come: the run ends\n",
+                 mm.config.time_limit_s);
+    std::_Exit(3);
+}
+
 }  // namespace
 
 void disable() { m().iflag = false; }
@@ -62,7 +88,12 @@ bool interrupts_enabled() { return m().iflag; }
 void vpc_poll() {
     vpc_ensure();
     vclock_run_due();
-    if (m().iflag) deliver_irqs();
+    Machine& mm = m();
+    if (mm.time_limit_ns) {
+        uint64_t now = vclock_ns();
+        if (now >= mm.next_limit_check) check_time_limit(now);
+    }
+    if (mm.iflag) deliver_irqs();
 }
 
 void vpc_idle() {
@@ -119,6 +150,9 @@ void vpc_reset(const VpcConfig& config) {
     mm.iflag = true;
     mm.delivering = 0;
     mm.dry_since = kNever;
+    mm.time_limit_ns = uint64_t(config.time_limit_s) * 1000 * kNsPerMs;
+    mm.quiet_since = kNever;
+    mm.next_limit_check = 0;
     vclock_reset(config.clock);
     lowmem_reset();
     dpmi_reset();
@@ -139,4 +173,10 @@ const VpcConfig& vpc_config() {
 void vpc_shutdown() {
     if (!m().built) return;
     machine_shutdown_devices();
+}
+
+void vpc_end_run() {
+    vpc_shutdown();
+    std::fflush(stdout);
+    std::_Exit(0);
 }

@@ -38,3 +38,6 @@ void vpc_reset(const VpcConfig& config);
 const VpcConfig& vpc_config();
 // Called at the end of the program: final screen, dumps, terminal restored.
 void vpc_shutdown();
+// End the run at once, as the input script's `end` does: the machine shut
+// down (captures written), exit status 0.
+[[noreturn]] void vpc_end_run();

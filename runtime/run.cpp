@@ -18,9 +18,13 @@
 #include "runtime/core/tables.h"
 #include "runtime/core/wait_loop.h"
 #include "runtime/modes.h"
+#include "runtime/modex/modex.h"
 #include "runtime/poll.h"
 #include "runtime/polygon.h"
 #include "runtime/runtime_stubs.h"
+#include "runtime/sound/sound.h"
+#include "runtime/svga.h"
+#include "runtime/td/core.h"
 #include "runtime/td/latch.h"
 #include "runtime/trig_tables.h"
 
@@ -61,6 +65,14 @@ void display_run_end() {
     clear_key();
 }
 
+// The Mode-X library and the VESA driver start from a machine they have
+// not programmed yet.
+int video_start(const RunLimits&) {
+    modex_reset();
+    svga_reset();
+    return kOk;
+}
+
 int lists_start(const RunLimits&) {
     lists_run_start();
     return kOk;
@@ -88,8 +100,8 @@ int files_start(const RunLimits&) { return files_run_start(); }
 
 int banks_start(const RunLimits& limits) { return banks_run_start(limits.banks); }
 
-// Sound: the sample and MOD slots; at the end every sample and module is
-// freed and the driver uninstalled.
+// Sound: the sample and MOD slots, the driver not installed; at the end
+// every sample and module is freed and the driver uninstalled.
 int sound_start(const RunLimits& limits) {
     return alloc_sound_slots(limits.samples, limits.mods) ? kOutOfMemory : kOk;
 }
@@ -125,7 +137,9 @@ int polygon_start(const RunLimits&) {
 // an error is latched; a failure latches "TdInitMem" rather than ending the
 // start (the run then reports it).
 int td_start(const RunLimits& limits) {
-    if (!td_error.set && td_alloc_tables(limits.objects, limits.anims)) td_latch(-2, "TdInitMem");
+    td_max_objects = limits.objects;
+    td_max_anims = limits.anims;
+    if (!td_error.set && td_alloc_tables()) td_latch(-2, "TdInitMem");
     if (!td_error.set) td_init();
     return kOk;
 }
@@ -139,6 +153,7 @@ struct RunModule {
 constexpr RunModule kRunModules[] = {
     {"serial ports", serial_start, serial_run_end},
     {"linked lists", lists_start, lists_run_end},
+    {"Mode-X and VESA", video_start, nullptr},
     {"display", display_run_start, display_run_end},
     {"Ctrl+Break", break_start, nullptr},
     {"DOS services", dos_start, nullptr},
@@ -152,11 +167,33 @@ constexpr RunModule kRunModules[] = {
 };
 constexpr int kRunModuleCount = sizeof kRunModules / sizeof kRunModules[0];
 
+// The status a limit gives: 12 ("Out of Range") for a negative count, 3
+// ("Out of Memory") for one too large for any table; the limit becomes 0
+// then, so no module sizes a table by it.
+int bound_limit(int32_t& limit) {
+    if (limit >= 0 && limit <= QEL_MAX_RUN_LIMIT) return kOk;
+    const int status = limit < 0 ? kOutOfRange : kOutOfMemory;
+    limit = 0;
+    return status;
+}
+
+// Bound every limit; the status of the first that is out of bounds, else 0.
+int bound_limits(RunLimits& limits) {
+    int status = kOk;
+    for (int32_t* limit : {&limits.banks, &limits.samples, &limits.mods, &limits.sprites, &limits.objects,
+                           &limits.anims}) {
+        const int s = bound_limit(*limit);
+        if (status == kOk) status = s;
+    }
+    return status;
+}
+
 }  // namespace
 
 int runtime_run_start(const RunLimits* limits, bool stop_at_failure) {
     run_limits = *limits;
-    int status = kOk;
+    int status = bound_limits(run_limits);
+    if (status != kOk && stop_at_failure) return status;
     for (const RunModule& m : kRunModules) {
         int s = m.start(run_limits);
         if (s == kOk) continue;
@@ -192,7 +229,7 @@ void runtime_defaults(bool reset_palette, bool reset_cycling) {
     update_every = 2500;
     screen_dirty = 0;
     update_out_mem = 0;
-    default_freq = 11000;
+    sound.default_freq = 11000;
     if (reset_cycling) {
         our_little_cycle = 0;
         cycle_counter = 0;

@@ -8,7 +8,9 @@
 #include "runtime/core/run_limits.h"
 
 // Make every runtime module ready for a run with these limits, in order;
-// 0, or 3 ("Out of Memory") when a module cannot make its tables. With
+// 0, or 3 ("Out of Memory") when a module cannot make its tables. A
+// negative limit is 12 ("Out of Range") and one above QEL_MAX_RUN_LIMIT is
+// 3; such a limit counts as 0 for the tables. With
 // `stop_at_failure` the later modules are not started then (the
 // interpreter runs nothing); without it they all start and the tables that
 // failed stay absent (a translated program runs on). runtime_run_end must

@@ -1,7 +1,7 @@
 // The runtime services the p-code engine calls before their subsystems are
-// built: display and compositor, mouse, palette cycling, sprite slots, sound
-// slots, the Td engine, the keyboard driver and the BIOS printer. Each keeps
-// its runtime name and does the least that keeps a text-mode run correct.
+// built: display and compositor, mouse, palette cycling, sprite slots, the
+// keyboard driver and the BIOS printer. Each keeps its runtime name and
+// does the least that keeps a text-mode run correct.
 #include "runtime/runtime_stubs.h"
 
 #include <cstring>
@@ -31,9 +31,6 @@ uint8_t curs_type = 2;
 
 // Nothing is shown until the compositor exists.
 void updatescreen() {}
-
-// The text mode is the only mode until the mode switch exists.
-void x_set_text_mode() {}
 
 // No glyphs are drawn until the font renderer exists; the cursor still advances.
 int32_t qelg_print_char(int32_t, int32_t, uint8_t, int32_t) { return g_charw; }
@@ -75,10 +72,11 @@ void check_cycle_update() {
     if (our_little_cycle <= 0) return;
     if (++cycle_counter > our_little_cycle_de) {
         cycle_counter = 0;
+        int32_t count = our_little_cycle_ed - our_little_cycle_st + 1;
         if (our_little_cycle == 2)
-            x_part_cycleL(our_pal, our_little_cycle_st, our_little_cycle_ed);
+            x_part_cycleL(our_little_cycle_st, count, our_pal);
         else
-            x_part_cycleR(our_pal, our_little_cycle_st, our_little_cycle_ed);
+            x_part_cycleR(our_little_cycle_st, count, our_pal);
         x_set_palette(our_pal);
     }
 }
@@ -104,27 +102,6 @@ int32_t our_little_cycle_ed = 0;
 int32_t our_little_cycle_de = 0;
 int32_t cycle_counter = 0;
 
-// Rotate entries first..last of a palette one place towards the start.
-void x_part_cycleL(uint8_t* pal, int32_t first, int32_t last) {
-    if (first < 0 || last > 255 || first >= last) return;
-    uint8_t keep[3];
-    std::memcpy(keep, pal + first * 3, 3);
-    std::memmove(pal + first * 3, pal + (first + 1) * 3, static_cast<size_t>(last - first) * 3);
-    std::memcpy(pal + last * 3, keep, 3);
-}
-
-// Rotate entries first..last of a palette one place towards the end.
-void x_part_cycleR(uint8_t* pal, int32_t first, int32_t last) {
-    if (first < 0 || last > 255 || first >= last) return;
-    uint8_t keep[3];
-    std::memcpy(keep, pal + last * 3, 3);
-    std::memmove(pal + (first + 1) * 3, pal + first * 3, static_cast<size_t>(last - first) * 3);
-    std::memcpy(pal + first * 3, keep, 3);
-}
-
-// The DAC is not modelled yet.
-void x_set_palette(const uint8_t*) {}
-
 namespace {
 uint8_t* sprite_slots = nullptr;  // one block standing for the slot arrays
 }
@@ -149,73 +126,6 @@ void free_zones() {}
 void free_sprite_col_table() {}
 void free_image_buffer() {}
 
-// ---- Sound -------------------------------------------------------------------
-
-sb_sample** sample_h = nullptr;
-int32_t* sample_freq = nullptr;
-sb_mod_file** mod_h = nullptr;
-int32_t default_freq = 11000;
-uint8_t have_sb_init = 0;
-int32_t samples_playing = 0;
-
-// No sample or MOD is ever loaded until the sound library exists.
-void sb_free_sample(sb_sample*) {}
-void sb_free_mod_file(sb_mod_file*) {}
-void sb_uninstall_driver() {}
-
-namespace {
-int32_t sample_slot_count = 0;  // entries of sample_h in use
-int32_t mod_slot_count = 0;     // entries of mod_h in use
-}  // namespace
-
-int alloc_sound_slots(int32_t samples, int32_t mods) {
-    free_sample_slots();
-    free_mod_slots();
-    sample_slot_count = samples > 0 ? samples : 0;
-    mod_slot_count = mods > 0 ? mods : 0;
-    sample_h = static_cast<sb_sample**>(qcalloc(static_cast<size_t>(sample_slot_count) + 1, sizeof(sb_sample*)));
-    sample_freq = static_cast<int32_t*>(qcalloc(static_cast<size_t>(sample_slot_count) + 1, sizeof(int32_t)));
-    mod_h = static_cast<sb_mod_file**>(qcalloc(static_cast<size_t>(mod_slot_count) + 1, sizeof(sb_mod_file*)));
-    return sample_h && sample_freq && mod_h ? 0 : 1;
-}
-
-// Free every sample slot's sample and the sample and rate arrays.
-void free_sample_slots() {
-    if (sample_h) {
-        for (int32_t i = 0; i < sample_slot_count; ++i)
-            if (sample_h[i]) sb_free_sample(sample_h[i]);
-        qfree(sample_h);
-        sample_h = nullptr;
-    }
-    qfree(sample_freq);
-    sample_freq = nullptr;
-}
-
-// Free every MOD slot's module and the MOD array.
-void free_mod_slots() {
-    if (mod_h) {
-        for (int32_t i = 0; i < mod_slot_count; ++i)
-            if (mod_h[i]) sb_free_mod_file(mod_h[i]);
-        qfree(mod_h);
-        mod_h = nullptr;
-    }
-}
-
-// Free every MOD and sample slot with their arrays, and uninstall the driver.
-void kill_soundb() {
-    free_mod_slots();
-    free_sample_slots();
-    if (have_sb_init) sb_uninstall_driver();
-    samples_playing = 0;
-    have_sb_init = 0;
-}
-
-// ---- Td engine ---------------------------------------------------------------
-
-// The Td tables are empty until the Td engine exists.
-int td_alloc_tables(int32_t, int32_t) { return 0; }
-void td_init() {}
-void td_shutdown() {}
 
 // ---- Keyboard driver ---------------------------------------------------------
 

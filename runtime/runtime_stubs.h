@@ -1,4 +1,4 @@
-// The display, sound, Td, keyboard-driver and printer services that the
+// The display, keyboard-driver and printer services that the
 // p-code engine calls at run start, after every instruction and at run end.
 // Each is the smallest real thing under its runtime name until its subsystem
 // is built; then the subsystem's own header and source replace these.
@@ -8,6 +8,7 @@
 
 #include "runtime/core/break_state.h"
 #include "runtime/core/screen_select.h"
+#include "runtime/modex/modex.h"
 
 // ---- Display -----------------------------------------------------------------
 
@@ -34,8 +35,6 @@ extern uint8_t curs_type;
 
 // Build and show one frame.
 void updatescreen();
-// Return the VGA to the 80x25 colour text mode.
-void x_set_text_mode();
 // Draw one glyph of the current font at (x, y) in colour `col` into the
 // drawing screen; returns the glyph's width in pixels.
 int32_t qelg_print_char(int32_t x, int32_t y, uint8_t ch, int32_t col);
@@ -66,9 +65,6 @@ extern int32_t our_little_cycle_st;   // first entry of the range
 extern int32_t our_little_cycle_ed;   // last entry of the range
 extern int32_t our_little_cycle_de;   // ticks between steps
 extern int32_t cycle_counter;
-void x_part_cycleL(uint8_t* pal, int32_t first, int32_t last);
-void x_part_cycleR(uint8_t* pal, int32_t first, int32_t last);
-void x_set_palette(const uint8_t* pal);
 
 // Sprite slots (total_sprites + 1 entries each), the sprite store, 3D objects,
 // zones and the work buffers freed at run end.
@@ -80,35 +76,6 @@ void free_zones();
 void free_sprite_col_table();
 void free_image_buffer();
 
-// ---- Sound -------------------------------------------------------------------
-
-struct sb_sample;
-struct sb_mod_file;
-extern sb_sample** sample_h;     // total_sam sample slots
-extern int32_t* sample_freq;     // their playback rates
-extern sb_mod_file** mod_h;      // total_mod MOD slots
-extern int32_t default_freq;     // output rate the driver is installed at
-extern uint8_t have_sb_init;     // the sound driver is installed
-extern int32_t samples_playing;  // count of playing samples
-void sb_free_sample(sb_sample* s);
-void sb_free_mod_file(sb_mod_file* m);
-void sb_uninstall_driver();
-// Allocate the sample slots with their rates and the MOD slots, all empty;
-// 0, or 1 when memory runs out.
-int alloc_sound_slots(int32_t samples, int32_t mods);
-// Free every sample slot's sample and the sample and rate arrays.
-void free_sample_slots();
-// Free every MOD slot's module and the MOD array.
-void free_mod_slots();
-// Free every MOD and sample slot and their arrays, uninstall the driver.
-void kill_soundb();
-
-// ---- Td engine ---------------------------------------------------------------
-
-// Allocate the object and animation tables; 0, or non-zero when out of memory.
-int td_alloc_tables(int32_t objects, int32_t anims);
-void td_init();
-void td_shutdown();
 
 // ---- Keyboard driver ---------------------------------------------------------
 

@@ -9,7 +9,8 @@
 # The seeds are ours: the compiler's are the programs of tests/e2e/cases and
 # examples/, UnPack's are banks written by our own Pack command (whole, and
 # without the magic, which the target puts in front of odd first bytes) and
-# a few damaged ones.
+# a few damaged ones; the Td readers' are levels, texture files and shade
+# images written by tests/fuzz/make_td_seeds.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-fuzz}

@@ -1,10 +1,12 @@
 // The two expression translators: numeric expressions (with comparisons,
 // casts, array elements and function calls) and string expressions built
-// from the runtime's string temporaries. The numeric translator inserts
-// brackets so that a '*', '/' or MOD after another operator applies to all
-// that stands before it in its group, as in left-to-right evaluation.
+// from the runtime's string temporaries. Qel Basic applies operators from
+// left to right, so the numeric translator makes every operator after the
+// first of its group apply to all that stands before it: it brackets that
+// part, or makes it the first argument of a checked operation.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <vector>
 
 #include "runtime/core/tables.h"
@@ -46,6 +48,43 @@ int cast_after_paren() {
     else if (next_word_is("INT")) r = 2;
     S.lptr = save;
     return r;
+}
+
+// Reads the number at the scan position and gives it in C's decimal form:
+// a whole number is read as the interpreter reads it, its digits wrapping
+// at 32 bits, so leading zeros never make it octal; a real keeps its
+// fraction digits, its whole part without leading zeros (".25" stays as it
+// is). A second '.' ends the number.
+std::string number_text() {
+    std::string whole, fraction;
+    uint32_t value = 0;
+    while (std::isdigit(static_cast<unsigned char>(cur()))) {
+        value = value * 10u + static_cast<uint32_t>(cur() - '0');
+        whole += cur();
+        S.lptr++;
+    }
+    if (cur() != '.') {
+        const int32_t v = static_cast<int32_t>(value);
+        if (v == INT32_MIN) return "(-2147483647-1)";
+        return v < 0 ? "(" + std::to_string(v) + ")" : std::to_string(v);
+    }
+    S.lptr++;
+    while (std::isdigit(static_cast<unsigned char>(cur()))) fraction += S.line[S.lptr++];
+    size_t nz = whole.find_first_not_of('0');
+    if (!whole.empty()) whole = nz == std::string::npos ? "0" : whole.substr(nz);
+    return whole + "." + (fraction.empty() ? "0" : fraction);
+}
+
+// The checked form of a division, remainder or bit operator: the C call
+// that its two operands become the arguments of.
+const char* checked_operation(char op) {
+    switch (op) {
+    case '/': return "qel_div(";
+    case '~': return "qel_mod(";
+    case '&': return "qel_and(";
+    case '|': return "qel_or(";
+    default: return "qel_xor(";
+    }
 }
 
 // Writes the variable, array element or call that a name in a numeric
@@ -140,6 +179,11 @@ int get_int(const NumExpr& how) {
     size_t gstart = t.size();
     std::vector<size_t> saved;
     bool first = true;
+    // The group's last operator is a bit operator written in C's infix form
+    // (only where the checked forms cannot stand), which binds looser than
+    // the arithmetic and comparison operators around it.
+    bool bit_top = false;
+    std::vector<bool> saved_bit_top;
     std::vector<size_t> ins;
     std::vector<int> divs;  // depths of checked divisions whose right operand is open
     bool checked = !S.win_compat && !how.numbers_only;
@@ -151,9 +195,24 @@ int get_int(const NumExpr& how) {
             divs.pop_back();
         }
     };
+    // Brackets a group that ends with a bit operator, so that a comparison
+    // or whatever the caller puts around it cannot bind into it.
+    auto end_group = [&]() {
+        if (!bit_top) return;
+        t += ")";
+        ins.push_back(gstart);
+        bit_top = false;
+    };
 
+    bool after_operator = false;  // the operand follows an arithmetic operator
     for (;;) {
-        // Prefixes: brackets, casts and a sign.
+        // Prefixes: brackets, casts and a sign. A sign stands after the
+        // brackets, right before the operand: -(a+b) is a syntax error, as
+        // in the interpreter; but a minus right after an operator negates
+        // the operand that follows, a bracket too, inside which a sign of
+        // its own may stand again. A blank keeps "a- -b" from reading as
+        // "a--b".
+        bool signed_operand = false;
         for (;;) {
             skip_blanks();
             if (cur() == '(') {
@@ -170,24 +229,30 @@ int get_int(const NumExpr& how) {
                 t += "(";
                 open++;
                 saved.push_back(gstart);
+                saved_bit_top.push_back(bit_top);
                 gstart = t.size();
                 first = true;
+                bit_top = false;
                 S.lptr++;
+                after_operator = false;
+                signed_operand = false;
                 continue;
             }
-            // A sign stands after the brackets, right before the operand:
-            // -(a+b) is a syntax error, as in the interpreter.
-            if (cur() == '-') {
+            if (cur() == '-' && !signed_operand) {
+                if (!t.empty() && (t.back() == '-' || t.back() == '+')) t += " ";
                 t += "-";
                 S.lptr++;
                 skip_blanks();
+                signed_operand = true;
+                if (after_operator && cur() == '(') continue;
             }
             break;
         }
+        after_operator = false;
         // The operand.
         char c = cur();
         if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
-            while (std::isdigit(static_cast<unsigned char>(cur())) || cur() == '.') t += S.line[S.lptr++];
+            t += number_text();
         } else if (c == '"') {
             error("Type Mismatch");
             return 1;
@@ -206,6 +271,8 @@ int get_int(const NumExpr& how) {
             open--;
             gstart = saved.back();
             saved.pop_back();
+            bit_top = saved_bit_top.back();
+            saved_bit_top.pop_back();
             S.lptr++;
         }
         // What follows the operand.
@@ -234,6 +301,7 @@ int get_int(const NumExpr& how) {
             if (next_word_is("AND")) {
                 S.lptr += 3;
                 close_divs(0);
+                end_group();
                 t += " && ";
                 S.more_conditions = true;
                 break;
@@ -241,6 +309,7 @@ int get_int(const NumExpr& how) {
             if (next_word_is("OR")) {
                 S.lptr += 2;
                 close_divs(0);
+                end_group();
                 t += " || ";
                 S.more_conditions = true;
                 break;
@@ -257,6 +326,7 @@ int get_int(const NumExpr& how) {
             Comparison cmp = read_comparison();
             if (cmp.len) {
                 close_divs(open);
+                end_group();
                 t += how.condition == Condition::negated ? cmp.c2 : cmp.c1;
                 S.lptr += static_cast<size_t>(cmp.len);
                 gstart = t.size();
@@ -290,11 +360,14 @@ int get_int(const NumExpr& how) {
         if (c == '+' || c == '-' || c == '*' || c == '/' || c == '~' || c == '^' || c == '|' || c == '&') {
             close_divs(open);
             S.lptr++;
-            if (checked && (c == '/' || c == '~')) {
-                // Integer division and remainder by zero are run-time errors, so
-                // the left operand (all of the group so far) and the right one
-                // become the arguments of a checked operation.
-                const char* fn = c == '/' ? "qel_div(" : "qel_mod(";
+            after_operator = true;
+            const bool bit = c == '^' || c == '|' || c == '&';
+            if (checked && (bit || c == '/' || c == '~')) {
+                // The left operand (all of the group so far) and the next
+                // one become the arguments of a checked operation: division
+                // and remainder by zero are run-time errors, and the bit
+                // operators act on the integer parts of reals.
+                const char* fn = checked_operation(c);
                 t.insert(gstart, fn);
                 size_t shift = std::char_traits<char>::length(fn);
                 for (size_t& p : ins)
@@ -304,10 +377,15 @@ int get_int(const NumExpr& how) {
                 first = false;
                 continue;
             }
-            if ((c == '*' || c == '/' || c == '~') && !first) {
+            // An operator after another applies to all before it in its
+            // group: that part is bracketed where C would bind the new
+            // operator tighter, or would bind a bit operator before it
+            // looser than what follows.
+            if (!first && (c == '*' || c == '/' || c == '~' || bit || bit_top)) {
                 t += ")";
                 ins.push_back(gstart);
             }
+            bit_top = bit;
             t += c == '~' ? '%' : c;
             first = false;
             continue;
@@ -320,6 +398,7 @@ int get_int(const NumExpr& how) {
         return 1;
     }
     close_divs(0);
+    end_group();
     std::vector<size_t> order = ins;
     std::stable_sort(order.begin(), order.end(), [](size_t a, size_t b) { return a > b; });
     for (size_t p : order) t.insert(p, "(");

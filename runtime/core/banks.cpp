@@ -84,6 +84,9 @@ bool bank_holds_screen(const uint8_t* block, int32_t length) {
 }
 
 void bank_block_changed(int32_t n) {
+    // A program may address the whole block of a bank, its spare bytes too,
+    // so code that reads text from a bank bounds it by the bank's length.
+    if (bank_reserved(n)) arena_share(mem_bank[n - 1], kArenaWholeBlock);
     if (n != 0 && (n == cur_screen || n == cur_vis_screen)) {
         const uint8_t* block = bank_reserved(n) ? mem_bank[n - 1] : nullptr;
         int32_t length = block ? mem_bsize[n - 1] : 0;
@@ -113,7 +116,7 @@ void bank_set_block(int32_t n, uint8_t* block, int32_t length) {
     bank_block_changed(n);
 }
 
-bool mem_range_ok(uint32_t addr, uint32_t len) { return arena_find_block(addr, len, nullptr, nullptr); }
+bool mem_range_ok(uint32_t addr, uint32_t len) { return arena_find_shared(addr, len, nullptr, nullptr); }
 
 namespace {
 

@@ -42,7 +42,9 @@ inline bool bank_reserved(int32_t n) { return bank_exists(n) && mem_bank[n - 1] 
 // Return drawing to the main screen when bank n is the drawing screen, and
 // show the main screen when it is the visible one (what erasing a bank does).
 void bank_release_screen(int32_t n);
-// Called after every change of bank n's block or length: when the bank is
+// Called after every change of bank n's block or length: the block becomes
+// one that programs may address (its spare bytes too, so whoever reads
+// text from a bank stops at the bank's length); when the bank is
 // the drawing or visible screen and no longer holds a whole screen, that
 // selection returns to the main screen; when it still does, the drawing size
 // follows the bank's header. Then the display's hook, when one is set.
@@ -106,12 +108,12 @@ int bank_save(const char* file, int32_t n, BankFileKind kind);
 // ---- Memory access ----------------------------------------------------------
 
 // Peek, Deek, Leek: the unsigned byte, unsigned 16-bit or 32-bit
-// little-endian value at an address; 12 outside every live block.
+// little-endian value at an address; 12 outside what programs may address.
 int mem_peek(uint32_t address, int32_t* value);
 int mem_deek(uint32_t address, int32_t* value);
 int mem_leek(uint32_t address, int32_t* value);
 // Poke, Doke, Loke: store the value's low 8, low 16 or all 32 bits,
-// little-endian (two's complement); 12 outside every live block.
+// little-endian (two's complement); 12 outside what programs may address.
 int mem_poke(uint32_t address, int32_t value);
 int mem_doke(uint32_t address, int32_t value);
 int mem_loke(uint32_t address, int32_t value);
@@ -134,7 +136,9 @@ int mem_poke_hilo_word(uint32_t address, int32_t value);
 // ---- Address checks and little-endian values --------------------------------
 
 // Checked access to the addresses programs see: true when [addr, addr+len)
-// lies inside one live block of the arena.
+// lies inside what one live block shares with programs (a bank's block,
+// variable and array data, string text, the p-code), never in a table of
+// the interpreter or the runtime.
 bool mem_range_ok(uint32_t addr, uint32_t len);
 // Address ranges outside the arena that the running program owns (a
 // translated program's variables and the stack its code runs on), at most

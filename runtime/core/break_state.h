@@ -28,7 +28,8 @@ void set_break_checking(int32_t on);
 
 /* While break checking is on, move a recorded Ctrl+Break (the handler's
    flag, cleared, or else the extender's record) into `hadctrlbreak`;
-   1 when one was taken. */
+   1 when one was taken. A request of the host to end the program is taken
+   as a break whether checking is on or not. */
 int take_ctrl_break(void);
 
 #ifdef __cplusplus

@@ -14,4 +14,11 @@ typedef struct RunLimits {
     int32_t anims;    /* Td animations (SETMAXANIM) */
 } RunLimits;
 
+/* The largest count a limit may give. A table of more entries than this
+   could never fit the 32-bit address space programs see, and below it the
+   set-up's arithmetic (the count plus the spare entries, times an entry's
+   size) cannot overflow. */
+#define QEL_MAX_RUN_LIMIT 0x08000000
+
+
 #endif

@@ -22,6 +22,11 @@ void break_run_start(void) {
 void set_break_checking(int32_t on) { breakon = on != 0; }
 
 int take_ctrl_break(void) {
+    // The host asking the program to end is a break that Break Off does not hold back.
+    if (extender_termination_requested()) {
+        hadctrlbreak = 1;
+        return 1;
+    }
     if (!breakon) return 0;
     if (keyboard_installed) {
         if (!ctrl_break) return 0;

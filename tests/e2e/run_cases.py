@@ -22,6 +22,11 @@ section or case:
   --- expect-file NAME escaped
   --- expect-file-hex NAME   the same, given as hexadecimal bytes
   --- expect-no-file NAME    a file that must not exist after the run
+  --- expect-wav NAME        a WAV capture the run must have written: lines
+                             "rate N" and "channels N" for its header (8-bit
+                             PCM), and "sound HEX..." lines giving its sound
+                             from the first frame that is not silence (128 on
+                             every channel) to the last one
   --- script                 input script for the PC stand-in (QEL_INPUT)
   --- env NAME=VALUE         an environment variable for the run
   --- timeout SECONDS        run-time limit (default 20)
@@ -60,7 +65,7 @@ import casefile  # noqa: E402
 
 MEMORY_REPORT = b"QEL MemoryError Magic No"
 TEXT_SECTIONS = ("stdout", "stdin", "script", "compiled-stdout")
-NAMED_SECTIONS = ("file", "expect-file", "expect-file-hex")
+NAMED_SECTIONS = ("file", "expect-file", "expect-file-hex", "expect-wav")
 
 
 class Case(casefile.Case):
@@ -74,6 +79,7 @@ class Case(casefile.Case):
         self.script = None
         self.env = {}
         self.timeout = 20.0
+        self.expect_wavs = {}
         self.compiled_reason = None
         self.compiled_stdout = None
         self.compiled_status = None
@@ -98,6 +104,15 @@ def store_text(case, kind, name, escaped, lines):
         case.script = data
     elif kind == "compiled-stdout":
         case.compiled_stdout = data
+    elif kind == "expect-wav":
+        want = {"sound": ""}
+        for line in lines:
+            words = line.split()
+            if words and words[0] == "sound":
+                want["sound"] += "".join(words[1:])
+            elif words:
+                want[words[0]] = int(words[1])
+        case.expect_wavs[name] = want
 
 
 def store_value(case, kind, rest):
@@ -130,6 +145,39 @@ def store_value(case, kind, rest):
     else:
         return False
     return True
+
+
+def check_wav(case, work):
+    """The problems with the WAV captures the case expects: a whole 8-bit
+    PCM file of the rate and channels given, whose sound between the first
+    and the last frame that is not silence is the one given."""
+    problems = []
+    for name, want in case.expect_wavs.items():
+        path = os.path.join(work, name)
+        if not os.path.exists(path):
+            problems.append(f"capture {name} was not written")
+            continue
+        with open(path, "rb") as f:
+            b = f.read()
+        u16 = lambda at: int.from_bytes(b[at:at + 2], "little")
+        u32 = lambda at: int.from_bytes(b[at:at + 4], "little")
+        if len(b) < 44 or b[0:4] != b"RIFF" or b[8:16] != b"WAVEfmt " or b[36:40] != b"data":
+            problems.append(f"capture {name} is not a WAV file")
+            continue
+        channels, rate, size = u16(22), u32(24), u32(40)
+        header = (u32(16), u16(20), u16(34), u16(32), u32(28), u32(4))
+        if header != (16, 1, 8, channels, rate * channels, 36 + size + (size & 1)) or 44 + size + (size & 1) != len(b):
+            problems.append(f"capture {name} has a wrong header: {b[:44].hex()} for {len(b)} bytes")
+        if (rate, channels) != (want.get("rate"), want.get("channels")):
+            problems.append(f"capture {name}: {rate} Hz, {channels} channels; expected "
+                            f"{want.get('rate')} Hz, {want.get('channels')} channels")
+        data = b[44:44 + size]
+        frames = [data[i:i + channels] for i in range(0, len(data) - channels + 1, channels)]
+        loud = [i for i, fr in enumerate(frames) if any(x != 128 for x in fr)]
+        sound = b"".join(frames[loud[0]:loud[-1] + 1]).hex() if loud else ""
+        if sound != want["sound"].lower():
+            problems.append(f"capture {name}: sound\n  {sound}\nexpected\n  {want['sound'].lower()}")
+    return problems
 
 
 def drop_separator(case, lines, at_end):
@@ -178,6 +226,7 @@ def run_case(qelrt, case):
             problems.append("allocation counters not zero at the end of the run:\n" + casefile.show(out))
         problems += casefile.check_exit(proc, case.status)
         problems += casefile.check_files(case, work)
+        problems += check_wav(case, work)
         return problems
 
 

@@ -1,6 +1,7 @@
 /* A stand-in for the compiled runtime, just enough to run translated test
-   programs that print, use strings and DATA: it lets the tests watch the
-   emitted control flow (Gosub, Return, For, error exits) behave. Errors end
+   programs that print, use strings and DATA and a few number and string
+   functions: it lets the tests watch the emitted control flow (Gosub,
+   Return, For, error exits) and arithmetic behave. Errors end
    the program with "Error::<text>" and exit status 255 unless
    OnErrorContinue is in effect. */
 #define QEL_LIB_NO_MAIN
@@ -30,6 +31,7 @@ static const char *text_of(int n) {
     case 3: return "Out of Memory";
     case 4: return "Return WithOut Gosub";
     case 9: return "Division By Zero";
+    case 12: return "Out of Range";
     case 15: return "Out Of Data";
     default: return "Program Error";
     }
@@ -140,3 +142,17 @@ void s_print_s(const char *s) { printf("%s", s ? s : ""); }
 void s_print_f(float v) { printf("%g", v); }
 void s_print_tab(void) { printf("\t"); }
 void s_print_newline(void) { printf("\n"); }
+
+/* A few functions of the command table. */
+long s_Abs(long v) { return v < 0 ? -v : v; }
+long s_Sgn(long v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+long s_Len(const char *s) { return s ? (long)strlen(s) : 0; }
+char *s_Str(long v) {
+    snprintf(ret_str, sizeof ret_str, "%ld", v);
+    return ret_str;
+}
+char *s_Chr(long v) {
+    ret_str[0] = (char)v;
+    ret_str[1] = 0;
+    return ret_str;
+}

@@ -1,5 +1,6 @@
 // The 32-bit arena: addresses fit in 32 bits, live blocks are found from any
-// address inside them, and released blocks are no longer found.
+// address inside them, released blocks are no longer found, and programs
+// find only the parts of blocks that their owners share with them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -38,6 +39,78 @@ TEST(Arena, FindsTheBlockHoldingARange) {
     arena_free(small);
     arena_free(big);
     EXPECT_FALSE(arena_find_block(arena_addr(big), 1, nullptr, nullptr));
+}
+
+TEST(Arena, ProgramsFindOnlyWhatABlockShares) {
+    auto* small = static_cast<uint8_t*>(arena_alloc(10));
+    auto* big = static_cast<uint8_t*>(arena_alloc(100000));
+    uint32_t base = 0, size = 0;
+    // A new block is its owner's alone.
+    EXPECT_FALSE(arena_find_shared(arena_addr(small), 1, nullptr, nullptr));
+    EXPECT_FALSE(arena_find_shared(arena_addr(big), 1, nullptr, nullptr));
+    arena_share(small, 6);
+    EXPECT_TRUE(arena_find_shared(arena_addr(small + 5), 1, &base, &size));
+    EXPECT_EQ(base, arena_addr(small));
+    EXPECT_EQ(size, 6u);
+    EXPECT_FALSE(arena_find_shared(arena_addr(small + 5), 2, nullptr, nullptr));
+    EXPECT_FALSE(arena_find_shared(arena_addr(small + 6), 1, nullptr, nullptr));
+    arena_share(small, kArenaWholeBlock);
+    EXPECT_TRUE(arena_find_shared(arena_addr(small + 9), 1, nullptr, &size));
+    EXPECT_EQ(size, 10u);
+    EXPECT_FALSE(arena_find_shared(arena_addr(small + 9), 2, nullptr, nullptr));
+    arena_share(big, kArenaWholeBlock);
+    EXPECT_TRUE(arena_find_shared(arena_addr(big + 99996), 4, nullptr, nullptr));
+    EXPECT_FALSE(arena_find_shared(arena_addr(big + 99997), 4, nullptr, nullptr));
+    arena_unshare(small);
+    EXPECT_FALSE(arena_find_shared(arena_addr(small), 1, nullptr, nullptr));
+    // A released block shares nothing with the block that takes its place.
+    arena_free(big);
+    EXPECT_FALSE(arena_find_shared(arena_addr(big), 1, nullptr, nullptr));
+    auto* again = static_cast<uint8_t*>(arena_alloc(100000));
+    EXPECT_FALSE(arena_find_shared(arena_addr(again), 1, nullptr, nullptr));
+    arena_free(again);
+    arena_free(small);
+}
+
+TEST(Arena, ATextIsSharedUpToItsFirstZeroByteWithinItsBlock) {
+    auto* t = static_cast<char*>(arena_alloc(8));
+    std::memcpy(t, "abc\0xyz", 8);
+    arena_share_text(t);
+    uint32_t size = 0;
+    EXPECT_TRUE(arena_find_shared(arena_addr(t), 3, nullptr, &size));
+    EXPECT_EQ(size, 3u);
+    EXPECT_FALSE(arena_find_shared(arena_addr(t + 3), 1, nullptr, nullptr));  // the ending 0
+    EXPECT_FALSE(arena_find_shared(arena_addr(t + 4), 1, nullptr, nullptr));  // behind it
+    EXPECT_FALSE(arena_find_shared(arena_addr(t + 1), 4, nullptr, nullptr));
+    t[1] = 0;  // the text ends earlier now, and so does what is shared
+    EXPECT_FALSE(arena_find_shared(arena_addr(t + 1), 1, nullptr, nullptr));
+    EXPECT_TRUE(arena_find_shared(arena_addr(t), 1, nullptr, nullptr));
+    // A block without a 0 byte is shared up to its end, never beyond.
+    std::memset(t, 'x', 8);
+    EXPECT_TRUE(arena_find_shared(arena_addr(t + 7), 1, nullptr, &size));
+    EXPECT_EQ(size, 8u);
+    EXPECT_FALSE(arena_find_shared(arena_addr(t + 8), 1, nullptr, nullptr));
+    arena_free(t);
+}
+
+TEST(Arena, ABlockKeepsWhatItSharesWhenResized) {
+    auto* p = static_cast<char*>(arena_alloc(6));
+    std::memcpy(p, "hello", 6);
+    arena_share_text(p);
+    for (size_t n : {size_t(7), size_t(300), size_t(70000), size_t(40), size_t(6)}) {
+        p = static_cast<char*>(arena_realloc(p, n));
+        ASSERT_NE(p, nullptr);
+        uint32_t size = 0;
+        EXPECT_TRUE(arena_find_shared(arena_addr(p + 4), 1, nullptr, &size)) << n;
+        EXPECT_EQ(size, 5u) << n;
+        EXPECT_FALSE(arena_find_shared(arena_addr(p + 5), 1, nullptr, nullptr)) << n;
+    }
+    arena_free(p);
+    auto* q = static_cast<uint8_t*>(arena_alloc(20));
+    arena_share(q, kArenaWholeBlock);
+    q = static_cast<uint8_t*>(arena_realloc(q, 90000));
+    EXPECT_TRUE(arena_find_shared(arena_addr(q + 89999), 1, nullptr, nullptr));
+    arena_free(q);
 }
 
 TEST(Arena, ReallocKeepsContentsAcrossSizeClassesAndRuns) {

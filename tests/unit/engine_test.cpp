@@ -451,13 +451,14 @@ TEST_F(EngineTest, ErrorHandlerTakenInAProcedureReturnsToTheMainProgramsLocals) 
     EXPECT_EQ(status, 2);
 }
 
-TEST_F(EngineTest, ErrorGosubTakenInAProcedureResumesAfterTheCall) {
-    // Main: A=7: OnErrorGosub H: B=P[]: Print A: Print 8 / H: Print 5: Return
-    assemble("L1zf0n7zs00zO1zj1g0zL2z[f0y31z)20s01zL3zf0v000zkAdkAcf0n8zkAdkAcL4zo1L5z{h}f0n5zkAdkAcL6zR"
-             "L7zy01z{body1}L8zf0n99zs00zL9zf0v000zm/n0zs00zL10zf0n1zy21{end1}");
+TEST_F(EngineTest, ErrorGosubTakenInAProcedureRunsOnTheMainLocalsAndResumesInsideIt) {
+    // Main: A=7: OnErrorGosub H: B=P[]: Print A: Print 8 / H: Print A: Return
+    // Procedure P: A=99: A=A/0: Print A: EndProc 1
+    assemble("L1zf0n7zs00zO1zj1g0zL2z[f0y31z)20s01zL3zf0v000zkAdkAcf0n8zkAdkAcL4zo1L5z{h}f0v000zkAdkAcL6zR"
+             "L7zy01z{body1}L8zf0n99zs00zL9zf0v000zm/n0zs00zL10zf0v000zkAdkAcf0n1zy21{end1}");
     add_label(0, "h");
     add_proc(1, kTypeInt, "", 1, 0);
-    EXPECT_EQ(run(), "5\n7\n8\n");
+    EXPECT_EQ(run(), "7\n0\n7\n8\n");
     EXPECT_EQ(status, 2);
 }
 
@@ -994,8 +995,11 @@ TEST(EngineMemory, EveryFailedAllocationEndsCleanly) {
         }
         unchanged_in_a_row = 0;
         // A failure in the compile is its report; one in the run reaches the
-        // error handler as status 3 or ends the run.
-        const bool in_run = out.find("handled 3") != std::string::npos || out.find("Error: Out of Memory") != std::string::npos;
+        // error handler as status 3 or ends the run (the Td engine's own
+        // tables report their shortage as its latched error).
+        const bool in_run = out.find("handled 3") != std::string::npos ||
+                            out.find("Error: Out of Memory") != std::string::npos ||
+                            out.find("Error: Td:Out Of Mem") != std::string::npos;
         EXPECT_TRUE(in_run || out.find("Out of Memory") != std::string::npos) << "allocation " << n << "\n" << out;
         if (in_run) ++run_failures;
     }

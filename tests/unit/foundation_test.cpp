@@ -338,3 +338,44 @@ TEST(Dispatch, EveryCallClearsTheResults) {
 }
 
 }  // namespace
+
+#include "runtime/core/banks.h"
+#include "runtime/core/status.h"
+#include "runtime/run.h"
+
+// A run's limits are bounded before any table is sized by them: a negative
+// count is "Out of Range", one no table could hold is "Out of Memory", and
+// either counts as 0 for the tables of a run that goes on.
+TEST(RunLimits, EveryLimitIsBoundedBeforeTheTablesAreMade) {
+    const struct {
+        int32_t value;
+        int status;
+    } cases[] = {
+        {0, kOk},
+        {100, kOk},
+        {QEL_MAX_RUN_LIMIT + 1, kOutOfMemory},
+        {INT32_MAX, kOutOfMemory},
+        {-1, kOutOfRange},
+        {INT32_MIN, kOutOfRange},
+    };
+    int32_t RunLimits::*const fields[] = {&RunLimits::banks,   &RunLimits::samples, &RunLimits::mods,
+                                          &RunLimits::sprites, &RunLimits::objects, &RunLimits::anims};
+    for (auto field : fields) {
+        for (const auto& c : cases) {
+            RunLimits limits = default_run_limits();
+            limits.*field = c.value;
+            const int32_t before = malfreecntr;
+            EXPECT_EQ(runtime_run_start(&limits, true), c.status) << c.value;
+            runtime_run_end();
+            EXPECT_EQ(runtime_run_start(&limits, false), c.status) << c.value;
+            if (c.status != kOk) {
+                EXPECT_EQ(run_limits.*field, 0) << c.value;
+            }
+            if (field == &RunLimits::banks) {
+                EXPECT_EQ(mem_bank_count, c.status == kOk ? c.value : 0);
+            }
+            runtime_run_end();
+            EXPECT_EQ(malfreecntr, before);
+        }
+    }
+}

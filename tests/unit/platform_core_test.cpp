@@ -217,9 +217,9 @@ TEST_F(CoreTest, SpeakerToneIsRecordedWithItsFrequency) {
 
 TEST_F(CoreTest, FirstMegabyteThroughItsSelectorIsBoundsChecked) {
     far_pokeb(kLowMemSelector, 0xB8000, 'A');
-    far_pokew(kLowMemSelector, 0xA0000, 0x1234);
+    far_pokew(kLowMemSelector, 0x90000, 0x1234);
     EXPECT_EQ(lowmem_read8(0xB8000), 'A');
-    EXPECT_EQ(far_peekw(kLowMemSelector, 0xA0000), 0x1234);
+    EXPECT_EQ(far_peekw(kLowMemSelector, 0x90000), 0x1234);
     EXPECT_EQ(far_peekb(kLowMemSelector, 0x100000), 0xFF);     // past the limit
     EXPECT_EQ(far_peekl(kLowMemSelector, 0xFFFFE), 0xFFFFFFFFu);  // straddles the limit
     far_pokel(kLowMemSelector, 0xFFFFE, 0);                       // ignored

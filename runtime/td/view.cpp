@@ -1,0 +1,75 @@
+// Views: each view's pixel buffer, row table and projection values, its
+// direction, and the frame command's refusal without a loaded level.
+#include "runtime/td/view.h"
+
+#include "runtime/td/core.h"
+#include "runtime/td/latch.h"
+
+namespace {
+
+// 1.3764 (the cotangent of 36 degrees) in 16.16: a 72-degree field of view.
+constexpr int64_t kFocalFactor = 90203;
+
+}  // namespace
+
+void td_free_view(TdView* view) {
+    if (!view) return;
+    if (view->owned_size > 0) td_free(view->buffer);
+    view->buffer = nullptr;
+    view->owned_size = 0;
+    td_free(view->rows);
+    view->rows = nullptr;
+}
+
+void SetViewSize(TdView* view, int32_t w, int32_t h, uint8_t* buffer, int32_t stride) {
+    if (!view) return;
+    if (w > 32767) w = 32767;
+    if (h > 32767) h = 32767;
+    const int64_t size = int64_t{w} * h;
+    if (buffer) {
+        if (view->owned_size > 0) td_free(view->buffer);
+        view->buffer = buffer;
+        view->owned_size = 0;
+        view->stride = stride > 0 ? stride : w;
+    } else if (!(view->owned_size > 0 && view->owned_size == size && view->buffer)) {
+        if (view->owned_size > 0) td_free(view->buffer);
+        view->owned_size = 0;
+        view->buffer = static_cast<uint8_t*>(td_tagged_alloc(size));
+        if (view->buffer) view->owned_size = static_cast<int32_t>(size);
+        view->stride = w;
+    }
+    td_free(view->rows);
+    view->rows = static_cast<uint8_t**>(td_tagged_alloc(int64_t{h} * static_cast<int64_t>(sizeof(uint8_t*))));
+    if (!view->buffer || !view->rows) {
+        td_free(view->rows);
+        view->rows = nullptr;
+        view->w = 0;
+        view->h = 0;
+        return;
+    }
+    view->w = static_cast<int16_t>(w);
+    view->h = static_cast<int16_t>(h);
+    for (int32_t r = 0; r < h; ++r) view->rows[r] = view->buffer + static_cast<size_t>(r) * view->stride;
+    view->focal = static_cast<TdFixed>((w >> 1) * kFocalFactor);
+    view->vfocal = static_cast<TdFixed>((int64_t{view->focal} * td_screen.aspect) >> 16);
+    // A view one column wide has no focal length to divide by.
+    view->half_tan = view->focal > 0 ? static_cast<TdFixed>((int64_t{w} << 31) / view->focal) : 0;
+    view->h_fixed = td_fix(h);
+}
+
+void td_set_view_direction(TdView* view, int32_t angle, int32_t pitch) {
+    if (!view) return;
+    if (pitch < -255) pitch = -255;
+    if (pitch > 256) pitch = 256;
+    view->angle = static_cast<int16_t>(angle);
+    view->pitch = static_cast<int16_t>(pitch);
+    view->horizon = static_cast<int16_t>(((pitch + 127) * int32_t{view->h}) >> 8);
+}
+
+void td_render() {
+    if (td_error.set) return;
+    if (!td_level_loaded) {
+        td_latch(-1, "Td Map Not Loaded");
+        return;
+    }
+}
