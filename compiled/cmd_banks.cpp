@@ -8,11 +8,15 @@ using namespace compiled;
 
 namespace {
 
-// A two-bank command given the same bank twice: translated programs have no
-// message for it, and swapping, joining or copying a bank with itself
-// leaves it as it is, so nothing happens.
-void two_banks(int status) {
-    if (status != kSameBanks) failed(status);
+// True when a two-bank command names one bank twice. Translated programs
+// have no message for that: the bank is checked as the command checks its
+// first bank (12 out of range, 25 not reserved), and then nothing happens,
+// since swapping or copying a bank with itself leaves it as it is, and
+// joining it to itself must not empty it.
+bool same_bank(long a, long b) {
+    if (i32(a) != i32(b)) return false;
+    failed(bank_check(i32(a)));
+    return true;
 }
 
 }  // namespace
@@ -37,7 +41,9 @@ void s_Loke(long address, long value) { failed(mem_loke(addr(address), i32(value
 
 void s_Erase(long bank) { failed(bank_erase(i32(bank))); }
 void s_EraseAll(void) { bank_erase_all(); }
-void s_Bswap(long a, long b) { two_banks(bank_swap(i32(a), i32(b))); }
+void s_Bswap(long a, long b) {
+    if (!same_bank(a, b)) failed(bank_swap(i32(a), i32(b)));
+}
 void s_Reserve(long bank, long length) { failed(bank_reserve(i32(bank), i32(length))); }
 void s_Bclear(long bank) { failed(bank_clear(i32(bank))); }
 void s_Bload(const char* file, long bank) { failed(bank_load(text(file), i32(bank), BankFileKind::any)); }
@@ -57,8 +63,12 @@ char* s_Bank(long bank) {
     return give_str(name);
 }
 void s_Brename(long bank, const char* name) { failed(bank_rename(i32(bank), text(name))); }
-void s_Bjoin(long a, long b) { two_banks(bank_join(i32(a), i32(b))); }
-void s_BCopy(long from, long to) { two_banks(bank_copy(i32(from), i32(to))); }
+void s_Bjoin(long a, long b) {
+    if (!same_bank(a, b)) failed(bank_join(i32(a), i32(b)));
+}
+void s_BCopy(long from, long to) {
+    if (!same_bank(from, to)) failed(bank_copy(i32(from), i32(to)));
+}
 
 long s_ReadHiLoWord(long channel) {
     int32_t v = 0;

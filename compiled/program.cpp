@@ -11,12 +11,15 @@
 #include <cstring>
 
 #include "compiled/entry.h"
+#include "platform/clock.h"
 #include "platform/dos_stdio.h"
 #include "platform/extender.h"
+#include "platform/vpc.h"
 #include "runtime/core/alloc.h"
 #include "runtime/core/banks.h"
 #include "runtime/core/break_state.h"
 #include "runtime/core/tables.h"
+#include "runtime/console_output.h"
 #include "runtime/core/wait_loop.h"
 #include "runtime/run.h"
 #include "runtime/td/latch.h"
@@ -46,6 +49,20 @@ extern char __stop_qel_vars[] __attribute__((weak));
 
 namespace {
 
+// Ctrl+Break polls between two moves of the virtual PC, and the modelled
+// time one poll (a loop iteration) costs.
+constexpr int kPollBatch = 256;
+constexpr uint64_t kPollCostNs = 1000;
+int polls_to_go = kPollBatch;
+
+// Move the virtual PC on by the time of `polls` polls: its clock, then its
+// due events and interrupts, as the interpreter's engine moves it on once
+// per batch of instructions.
+void move_virtual_pc(int polls) {
+    vclock_spend(static_cast<uint64_t>(polls) * kPollCostNs);
+    vpc_poll();
+}
+
 // The stack translated code runs on: below 2 GiB, lazily committed, a
 // guard page at its low end.
 constexpr size_t kProgramStackBytes = size_t(64) << 20;
@@ -53,12 +70,13 @@ constexpr size_t kStackGuardBytes = 64 * 1024;
 uint8_t* program_stack = nullptr;
 void (*program_body)() = nullptr;
 
-// Map the program's stack below 2 GiB (so a C int holds its addresses) and
-// clear of the arena's address space; MAP_FAILED when there is no room.
+// Map the program's stack below 2 GiB (so a C int holds its addresses),
+// under the arena's address space and the program's image; MAP_FAILED when
+// there is no room.
 void* map_program_stack() {
     constexpr uintptr_t kLimit = uintptr_t(1) << 31;
     constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE;
-    void* hint = reinterpret_cast<void*>(kLimit - kProgramStackBytes - (uintptr_t(16) << 20));
+    void* hint = reinterpret_cast<void*>(uintptr_t(0x04000000));
     void* p = mmap(hint, kProgramStackBytes, PROT_READ | PROT_WRITE, kFlags, -1, 0);
     if (p != MAP_FAILED && reinterpret_cast<uintptr_t>(p) + kProgramStackBytes <= kLimit) return p;
     if (p != MAP_FAILED) munmap(p, kProgramStackBytes);
@@ -161,8 +179,10 @@ void prog_ini(void) {
     // and reports the shortage when it ends.
     if (runtime_run_start(&limits, false) != kOk) out_of_mem = 1;
     // Translated programs update the screen at the end of each command and
-    // have no deferred update or palette cycling, so their waits only wait.
+    // have no deferred update or palette cycling, so their waits only wait,
+    // and their graphics printing draws no underline and updates at once.
     wait_tick_hook = nullptr;
+    g_print_form = GraphicsPrintForm::compiled;
 }
 
 void defaults(void) {
@@ -182,9 +202,22 @@ void prog_end2(void) {
     finish();
 }
 
+int qel_poll_batch(void) {
+    move_virtual_pc(kPollBatch);
+    check_break();
+    return kPollBatch;
+}
+
 void check_break(void) {
-    if (!breakon) return;
-    bool seen = keyboard_installed ? ctrl_break != 0 : extender_take_ctrl_break();
+    // The runtime's own polls (printing, input, waits) count like a loop's.
+    if (--polls_to_go <= 0) {
+        polls_to_go = kPollBatch;
+        move_virtual_pc(kPollBatch);
+    }
+    // The host asking the program to end is a break that Break Off does
+    // not hold back.
+    bool seen = extender_termination_requested();
+    if (!seen && breakon) seen = keyboard_installed ? ctrl_break != 0 : extender_take_ctrl_break();
     if (seen) prog_end2();
 }
 

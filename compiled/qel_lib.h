@@ -14,6 +14,15 @@
 extern "C" {
 #endif
 
+/* A runtime function that never calls back into the program's file, so
+   that the file's own statics stay where the compiler keeps them across
+   its calls. */
+#if defined(__GNUC__)
+#define QEL_LEAF __attribute__((leaf))
+#else
+#define QEL_LEAF
+#endif
+
 /* Depth of the Gosub return stack each translated function keeps. */
 #define QEL_GOSUB_DEPTH 1024
 /* The string temporaries: a ring of 256-byte buffers. Every string a call
@@ -57,12 +66,20 @@ extern int malfreecntr;
    host's own stack when that stack cannot be made). */
 int qel_run_program(void (*body)(void));
 
+/* Where a Ctrl+Break is recorded: the own keyboard handler's flag and the
+   DOS extender's record. */
+extern volatile unsigned char ctrl_break;
+extern volatile int extender_break_record;
+/* The end of a batch of loop polls: the virtual PC moves on by the time
+   the batch took, then Ctrl+Break is polled; the polls of the next batch. */
+int qel_poll_batch(void) QEL_LEAF;
+
 /* Start-up, the ways a program ends, Ctrl+Break and errors. */
 void prog_ini(void);
 void prog_end(void);
 void prog_end2(void);
 void defaults(void);
-void check_break(void);
+void check_break(void) QEL_LEAF;
 void error(int n);
 void td_latch_error(int code, const char *name);
 char *td_error_text(int n);
@@ -588,8 +605,28 @@ void proc_main(void);
 #endif
 
 #if !defined(QEL_LIB_NO_MAIN) && !defined(__cplusplus)
+/* The Ctrl+Break poll at the top of every loop iteration, without a call
+   while no break is recorded anywhere: the runtime's check_break runs when
+   one is (it tells whether that break counts), and the runtime moves the
+   virtual PC on once per batch of polls.
+   The count of the batch belongs to the program's file: with GCC on
+   x86-64 it lives in a register of its own (one the runtime's code keeps
+   across its calls), so that counting costs a loop no memory access; a
+   count outside 1 to 255 (a register not yet set) starts a new batch. */
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(QEL_POLLS_IN_MEMORY)
+register long qel_polls_left __asm__("r15");
+#else
+static long qel_polls_left __attribute__((unused)) = 256;
+#endif
+#define QEL_POLLS_START() (qel_polls_left = 256)
+#define check_break()                                                            \
+    (__builtin_expect((ctrl_break | extender_break_record) != 0, 0) ? check_break() \
+     : __builtin_expect((unsigned long)--qel_polls_left - 1 < 255, 1) ? (void)0     \
+                                                     : (void)(qel_polls_left = qel_poll_batch()))
+
 /* Starts the runtime, runs the program and ends it. */
 static void qel_program_body(void) {
+    QEL_POLLS_START();
     prog_ini();
     proc_main();
     prog_end();

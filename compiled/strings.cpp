@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compiled/entry.h"
+#include "platform/arena.h"
 #include "runtime/core/alloc.h"
 #include "runtime/core/strings.h"
 
@@ -65,7 +66,10 @@ char* set_str(char** variable, const char* value) {
     char* copy = nullptr;
     if (value) {
         copy = qstrdup(value);
-        if (!copy) out_of_mem = 1;
+        if (copy)
+            arena_share_text(copy);  // the program's own text, for Peek and Poke
+        else
+            out_of_mem = 1;
     }
     qfree(*variable);
     *variable = copy;

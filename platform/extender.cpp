@@ -10,8 +10,10 @@
 
 #include "vpc.h"
 
+volatile sig_atomic_t extender_break_record = 0;
+
 namespace {
-volatile sig_atomic_t ctrl_break_flag = 0;
+volatile sig_atomic_t& ctrl_break_flag = extender_break_record;
 volatile sig_atomic_t termination_flag = 0;
 bool recording = false;
 

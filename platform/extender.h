@@ -2,6 +2,12 @@
 // its record of Ctrl+Break and the floating-point exception mask.
 #pragma once
 
+#include <csignal>
+
+// The extender's Ctrl+Break flag itself (non-zero: a break is recorded),
+// for a loop that must look at it in every iteration without a call.
+extern "C" volatile sig_atomic_t extender_break_record;
+
 // Ask the extender to record Ctrl+Break in its flag instead of ending the
 // program, and switch the Ctrl+C signal off (on) or restore it (off). While
 // on, SIGTERM and SIGHUP are recorded too, as a request to end the program.

@@ -245,6 +245,8 @@ bool font_fits(const uint8_t* b, int64_t length) {
 
 }  // namespace
 
+int bank_check(int32_t n) { return check_bank(n); }
+
 int bank_erase(int32_t n) {
     if (int s = check_bank(n)) return s;
     bank_release_screen(n);

@@ -67,6 +67,9 @@ void bank_set_block(int32_t n, uint8_t* block, int32_t length);
 // a screen (LoadScreen, SaveScreen).
 enum class BankFileKind { any, font, screen };
 
+// The check most bank commands begin with: 12 when bank n is out of range,
+// 25 when it is not reserved, else 0.
+int bank_check(int32_t n);
 // Erase: free bank n; a bank shown or drawn on gives way to the main screen.
 int bank_erase(int32_t n);
 // EraseAll: free every bank and return to the main screen.

@@ -23,6 +23,9 @@ extern volatile uint8_t ctrl_break;
    record of a Ctrl+Break read and so cleared. */
 void break_run_start(void);
 
+/* Break: checking off for 0, on for any other value. */
+void set_break_checking(int32_t on);
+
 /* While break checking is on, move a recorded Ctrl+Break (the handler's
    flag, cleared, or else the extender's record) into `hadctrlbreak`;
    1 when one was taken. A request of the host to end the program is taken

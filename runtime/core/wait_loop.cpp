@@ -19,6 +19,8 @@ void break_run_start(void) {
     extender_take_ctrl_break();
 }
 
+void set_break_checking(int32_t on) { breakon = on != 0; }
+
 int take_ctrl_break(void) {
     // The host asking the program to end is a break that Break Off does not hold back.
     if (extender_termination_requested()) {

@@ -31,6 +31,22 @@ section or case:
   --- env NAME=VALUE         an environment variable for the run
   --- timeout SECONDS        run-time limit (default 20)
 
+Sections for the dual run (tests/dual/run_dual.py), which runs the same
+program translated by qel2c and built by qelcc as well; this runner keeps
+them and does not use them:
+
+  --- compiled REASON        the translated program differs from QELrt
+                             here, for the reason given (a difference
+                             between the two families)
+  --- compiled-stdout        what the translated program prints instead
+  --- compiled-stdout escaped
+  --- compiled-status N      its exit status instead
+  --- not-compiled REASON    the program is not run translated, for the
+                             reason given
+  --- not-interpreted REASON the program is run translated only (what it
+                             shows is the translated family's own), for the
+                             reason given
+
 Text sections end with the newline of their last line (blank lines
 before the next "===" separate cases and are not part of it); in an escaped
 section the line breaks are dropped and the escapes give every byte. Lines starting with
@@ -48,7 +64,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import casefile  # noqa: E402
 
 MEMORY_REPORT = b"QEL MemoryError Magic No"
-TEXT_SECTIONS = ("stdout", "stdin", "script")
+TEXT_SECTIONS = ("stdout", "stdin", "script", "compiled-stdout")
 NAMED_SECTIONS = ("file", "expect-file", "expect-file-hex", "expect-wav")
 
 
@@ -64,6 +80,11 @@ class Case(casefile.Case):
         self.env = {}
         self.timeout = 20.0
         self.expect_wavs = {}
+        self.compiled_reason = None
+        self.compiled_stdout = None
+        self.compiled_status = None
+        self.not_compiled = None
+        self.not_interpreted = None
 
 
 def store_text(case, kind, name, escaped, lines):
@@ -81,6 +102,8 @@ def store_text(case, kind, name, escaped, lines):
         case.expect_files[name] = bytes.fromhex("".join(lines))
     elif kind == "script":
         case.script = data
+    elif kind == "compiled-stdout":
+        case.compiled_stdout = data
     elif kind == "expect-wav":
         want = {"sound": ""}
         for line in lines:
@@ -111,6 +134,14 @@ def store_value(case, kind, rest):
         case.env[key] = value
     elif kind == "timeout":
         case.timeout = float(rest)
+    elif kind == "compiled":
+        case.compiled_reason = rest
+    elif kind == "compiled-status":
+        case.compiled_status = int(rest)
+    elif kind == "not-compiled":
+        case.not_compiled = rest
+    elif kind == "not-interpreted":
+        case.not_interpreted = rest
     else:
         return False
     return True

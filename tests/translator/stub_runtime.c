@@ -37,6 +37,11 @@ static const char *text_of(int n) {
     }
 }
 
+/* No Ctrl+Break is ever recorded, and a batch of loop polls does nothing. */
+volatile unsigned char ctrl_break;
+volatile int extender_break_record;
+int qel_poll_batch(void) { return 256; }
+
 /* The program runs on the host's own stack. */
 int qel_run_program(void (*body)(void)) {
     body();

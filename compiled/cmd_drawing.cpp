@@ -1,0 +1,14 @@
+// Entry points of the drawing commands for translated programs built so
+// far: InLine, the point-on-line test, which needs no graphics mode.
+#include "compiled/entry.h"
+#include "runtime/line_walk.h"
+
+using namespace compiled;
+
+extern "C" {
+
+long s_InLine(long px, long py, long x1, long y1, long x2, long y2) {
+    return point_on_line(i32(px), i32(py), i32(x1), i32(y1), i32(x2), i32(y2));
+}
+
+}  // extern "C"
