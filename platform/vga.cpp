@@ -223,15 +223,21 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         return status_of_dot(dot_at((now - epoch) % timing.frame_ns));
     }
 
+    // Whether a dot of the frame lies in the lines of the display area.
+    bool display_line(uint64_t d) const { return d / timing.line_dots < timing.display_lines; }
+
     // The next time after `now` at which the status bits in `care` differ
     // from what they are at `now`: the candidates are the line starts and
-    // the display ends.
+    // the display ends. Without the display-enable bit in `care`, the start
+    // and the end of the display area stop the search too, so that a wait
+    // for the display that follows finds its first line.
     uint64_t next_status_change(uint64_t now, uint8_t care) const {
         if (now < epoch) return epoch;
         uint64_t rel = now - epoch;
         uint64_t frame_start = rel - rel % timing.frame_ns;
         uint64_t d = dot_at(rel % timing.frame_ns);
         uint8_t here = status_of_dot(d) & care;
+        bool in_display = display_line(d);
         uint64_t line = d / timing.line_dots;
         // Two frames of candidates are always enough to find a change.
         for (uint64_t step = 0; step < 4u * timing.total_lines + 4; ++step) {
@@ -240,8 +246,9 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
             if (cand <= d) continue;
             uint64_t in_frame = cand % frame_dots();
             uint64_t frames = cand / frame_dots();
-            if ((status_of_dot(in_frame) & care) != here)
-                return epoch + frame_start + frames * timing.frame_ns + time_of_dot(in_frame);
+            bool changed = (status_of_dot(in_frame) & care) != here;
+            if (!(care & 1) && display_line(in_frame) != in_display) changed = true;
+            if (changed) return epoch + frame_start + frames * timing.frame_ns + time_of_dot(in_frame);
         }
         return now + timing.frame_ns;
     }
@@ -318,8 +325,11 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
 
     // Input status 1. A program that reads it in a tight loop and has found
     // it unchanged twice in a row has the clock moved to the next change it
-    // can be waiting for (the retrace bit alone once it has polled through
-    // both edges of the display-enable bit), or to the next timed event.
+    // can be waiting for, or to the next timed event. Once the loop has gone
+    // on through both edges of the display-enable bit it is not waiting for
+    // that bit's edges along the lines, and only the retrace and the edges
+    // of the display area count (a loop that counted lines by that bit
+    // would see fewer of them).
     uint8_t read_status() {
         uint64_t now = vclock_ns();
         catch_up(now);
