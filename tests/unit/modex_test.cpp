@@ -4,10 +4,16 @@
 // run-length form, fills, latch copies, pixels and text; and the VESA
 // driver's mode set and frame copies.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/clock.h"
 
 #include "platform/config.h"
 #include "platform/dpmi.h"
@@ -232,6 +238,37 @@ TEST_F(ModexTest, RetraceWaitsReturnAtTheEdgesOfTheRetrace) {
     EXPECT_EQ(x_vertical_retrace_occuring(), 1);
     x_wait_display_mode();
     EXPECT_EQ(inportb(0x3DA) & 1, 0);
+}
+
+TEST_F(ModexTest, FramesComeAtSeventyHertzIn320x200AndSixtyIn320x240) {
+    struct Case {
+        int mode;
+        const char* size;
+        double period_us;
+    };
+    for (const Case& c : {Case{1, "320x200", 14268.1}, Case{2, "320x240", 16746.5}}) {
+        VpcConfig config = vpc_test_config();
+        config.frame_log = std::string(testing::TempDir()) + "/modex-frames-" + std::to_string(getpid());
+        vpc_reset(config);
+        modex_reset();
+        ASSERT_EQ(x_set_mode(c.mode), 1);
+        uint64_t start = vclock_ns();
+        for (int i = 0; i < 120; ++i) x_wait_vertical_retrace_start();
+        vpc_shutdown();
+        std::ifstream f(config.frame_log);
+        std::string line;
+        std::vector<double> times;
+        while (std::getline(f, line)) {
+            unsigned long long n, us;
+            char size[32];
+            if (std::sscanf(line.c_str(), "%llu %llu %31s", &n, &us, size) == 3 && us * 1000 > start &&
+                std::string(size) == c.size)
+                times.push_back(double(us));
+        }
+        std::remove(config.frame_log.c_str());
+        ASSERT_GE(times.size(), 119u) << c.size;
+        EXPECT_NEAR((times.back() - times.front()) / double(times.size() - 1), c.period_us, 1.0) << c.size;
+    }
 }
 
 // ---- Palettes -----------------------------------------------------------------
