@@ -17,6 +17,7 @@
 
 #include "platform/config.h"
 #include "platform/dpmi.h"
+#include "platform/lowmem.h"
 #include "platform/port_bus.h"
 #include "platform/scanout.h"
 #include "platform/vesa.h"
@@ -381,6 +382,20 @@ TEST_F(ModexTest, PartFadesAndCyclesLoadOnlyTheirEntries) {
     EXPECT_EQ(pal[250 * 3], 255 % 64);
 }
 
+TEST_F(ModexTest, AFadeStepBelowOneStillEndsTheFade) {
+    ASSERT_EQ(x_set_mode(1), 1);
+    unsigned char pal[768];
+    std::memset(pal, 40, sizeof pal);
+    XPaletteStep = 0;
+    port_log_enable(true);
+    x_fade_in(pal);
+    EXPECT_EQ(dac_loads().size(), 33u);
+    port_log_enable(false);
+    uint8_t e[3];
+    vga_dac_entry(0, e);
+    EXPECT_EQ(e[0], 40);
+}
+
 // ---- Planar bitmaps -----------------------------------------------------------
 
 TEST_F(ModexTest, ALinearScreenBecomesAPlanarBitmapOfFourPlanes) {
@@ -564,6 +579,29 @@ TEST_F(ModexTest, RunLengthBitmapsDrawLikeMaskedPutsOnTheScreenTheyWereMadeFor) 
 
 // ---- Fills, copies, pixels ------------------------------------------------------
 
+TEST_F(ModexTest, DrawingStaysInsideTheVideoWindowWhateverTheOffset) {
+    ASSERT_EQ(x_set_mode(1), 1);
+    ramp_palette();
+    std::vector<uint8_t> below(0x1000), text(0x1000);
+    far_get(kLowMemSelector, 0x9F000, below.data(), below.size());
+    far_get(kLowMemSelector, 0xB8000, text.data(), text.size());
+    // Pages past the 64 KB of a plane, and before it, wrap around inside it.
+    x_rect_fill(0, 0, 320, 8, 0x18000, 5);
+    x_put_pixel(0, 0, -4, 6);
+    std::vector<unsigned char> b = planar(2, 2, [](int, int) { return 7; });
+    x_put_PBM(0, 0, 0x10000 - 1, b.data());
+    std::vector<uint8_t> after(0x1000);
+    far_get(kLowMemSelector, 0x9F000, after.data(), after.size());
+    EXPECT_EQ(after, below);
+    far_get(kLowMemSelector, 0xB8000, after.data(), after.size());
+    EXPECT_EQ(after, text);
+    EXPECT_EQ(vga_state().planes[0][0x8000], 5);  // 18000h wraps to 8000h
+    EXPECT_EQ(vga_state().planes[0][0xFFFC], 6);  // -4 wraps to FFFCh
+    EXPECT_EQ(vga_state().planes[0][0xFFFF], 7);  // a row from FFFFh goes on at 0
+    EXPECT_EQ(vga_state().planes[0][0x0000], 7);
+}
+
+
 TEST_F(ModexTest, RectFillCombinesTheEdgeMasksOfOneColumn) {
     ASSERT_EQ(x_set_mode(1), 1);
     ramp_palette();
@@ -737,6 +775,43 @@ TEST_F(SvgaTest, TheLinearFrameBufferTakesTheFrameInOneCopy) {
     scanout_frame(&f, 0);
     EXPECT_EQ(f.width, 640);
     EXPECT_EQ(f.height, 480);
+}
+
+// A VESA BIOS that answers version 1.2 and describes every mode with the
+// window granularity `bad_granularity`.
+uint16_t bad_granularity = 0;
+bool odd_vesa(DpmiRegs& r) {
+    uint32_t at = uint32_t(r.es) * 16 + (r.edi & 0xFFFF);
+    if (r.ax() == 0x4F00) {
+        lowmem_put(at, "VESA\x02\x01", 6);
+        r.set_ax(0x004F);
+        return true;
+    }
+    if (r.ax() == 0x4F01) {
+        uint8_t block[256] = {};
+        block[4] = static_cast<uint8_t>(bad_granularity);
+        block[18] = 0x80;  // 640
+        block[19] = 0x02;
+        block[20] = 0xE0;  // 480
+        block[21] = 0x01;
+        lowmem_put(at, block, sizeof block);
+        r.set_ax(0x004F);
+        return true;
+    }
+    r.set_ax(0x004F);
+    return true;
+}
+
+TEST_F(SvgaTest, AWindowGranularityThatCannotStepThroughTheFrameIsRefused) {
+    configure(VesaKind::Banked);
+    realmode_set_service(0x10, &odd_vesa);
+    for (uint16_t g : {0, 3, 128}) {
+        bad_granularity = g;
+        EXPECT_EQ(svga_set_mode(0x101), 0) << "granularity " << g;
+    }
+    bad_granularity = 16;
+    EXPECT_EQ(svga_set_mode(0x101), 1);
+    EXPECT_EQ(svga.granularity_kb, 16u);
 }
 
 TEST_F(SvgaTest, ModesTheBiosDoesNotKnowAndMissingBiosesFail) {
