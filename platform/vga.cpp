@@ -218,6 +218,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         return static_cast<uint8_t>((display ? 0 : 1) | (retrace ? 8 : 0));
     }
 
+    // Input status 1 at time `now`.
     uint8_t status_at(uint64_t now) const {
         if (now < epoch) return 0;
         return status_of_dot(dot_at((now - epoch) % timing.frame_ns));
@@ -316,6 +317,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
 
     // ---- Port I/O ------------------------------------------------------------
 
+    // Whether the CRTC and input status 1 answer at 3Dxh (else at 3Bxh).
     bool colour_io() const { return (s.misc & 1) != 0; }
 
     // Note a status read in a poll: the edges of the display-enable bit it saw.
@@ -367,6 +369,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         return st;
     }
 
+    // A register read; every read but input status 1 ends a poll.
     uint8_t in8(uint16_t port) override {
         if (port == 0x3DA || port == 0x3BA) {
             if ((port == 0x3DA) != colour_io()) return 0xFF;
@@ -402,6 +405,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         }
     }
 
+    // A register write.
     void out8(uint16_t port, uint8_t v) override {
         touch();
         switch (port) {
@@ -464,6 +468,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         }
     }
 
+    // A CRTC register write, under the lock of registers 0-7.
     void write_crtc(uint8_t index, uint8_t v) {
         if (index > 0x18) return;
         // Registers 0-7 are locked while bit 7 of 11h is set, all but the
@@ -477,6 +482,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         if (index <= 7 || index == 0x10 || index == 0x11 || index == 0x12) retime();
     }
 
+    // An attribute controller register write.
     void write_ac(uint8_t index, uint8_t v) {
         if (index >= 0x15) return;
         // The palette registers take writes only while the palette source
@@ -490,14 +496,17 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
     // Whether the graphics window A0000h-AFFFFh is decoded (memory map 0 or 1).
     bool window_decoded() const { return ((s.gc[6] >> 2) & 3) < 2; }
 
+    // Every read of video memory loads the four latches.
     void load_latches(uint32_t addr) {
         for (int p = 0; p < 4; ++p) s.latch[p] = s.planes[p][addr];
     }
 
+    // The data rotate: `v` rotated right by `n`.
     static uint8_t rotate(uint8_t v, int n) {
         return n ? static_cast<uint8_t>((v >> n) | (v << (8 - n))) : v;
     }
 
+    // The function select: the data replaces, or is ANDed, ORed or XORed with, the latch.
     uint8_t alu(uint8_t d, uint8_t latch) const {
         switch ((s.gc[3] >> 3) & 3) {
             case 1: return d & latch;
@@ -540,6 +549,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         ++s.generation;
     }
 
+    // A CPU read of the window: chained, odd/even or planar, read mode 0 or 1.
     uint8_t read8(uint32_t off) override {
         touch();
         if (s.svga) return vesa_window_read(off);
@@ -565,6 +575,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         return result;
     }
 
+    // A CPU write to the window: chained, odd/even or planar.
     void write8(uint32_t off, uint8_t v) override {
         touch();
         if (s.svga) {
@@ -589,6 +600,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
                s.gc[8] == 0xFF;
     }
 
+    // A run of CPU writes: whole rows into the enabled planes when writes are plain.
     void write_block(uint32_t off, const uint8_t* src, size_t n) override {
         touch();
         if (s.svga || !window_decoded() || !plain_writes()) {
@@ -602,6 +614,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         ++s.generation;
     }
 
+    // A run of CPU reads: one copy from the read map's plane in plain planar reads.
     void read_block(uint32_t off, uint8_t* dst, size_t n) override {
         touch();
         if (s.svga || !window_decoded() || (s.seq[4] & 0x0C) != 0x04 || (s.gc[5] & 0x08)) {
@@ -614,11 +627,13 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
 
     // ---- Retraces on the clock -----------------------------------------------
 
+    // Followed on the clock: the next retrace is an event, and counting it is all it does.
     uint64_t next_event_ns() override { return follow ? next_uncounted() : kNever; }
     void run_due(uint64_t now) override { catch_up(now); }
 
     // ---- Mode sets -------------------------------------------------------------
 
+    // Load a BIOS mode's registers (the display back from any VESA mode).
     void load_regs(const ModeRegs& m) {
         s.misc = m.misc;
         std::memcpy(s.seq, m.seq, sizeof m.seq);
@@ -644,6 +659,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         if (listener.mode_kind) listener.mode_kind(g);
     }
 
+    // A text mode: 40 or 80 columns, 25 or 50 lines, the text palette.
     void set_text_mode(int bios_mode, int rows) {
         catch_up(vclock_ns());
         load_regs(bios_mode <= 1 ? kMode01 : kMode03);
@@ -653,6 +669,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         note_kind();
     }
 
+    // Character height 8: 50 lines on the 400 scan lines.
     void set_8x8_font() {
         s.crtc[9] = static_cast<uint8_t>((s.crtc[9] & 0xE0) | 0x07);
         s.crtc[0x0A] = 0x06;
@@ -661,6 +678,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
     }
 };
 
+// The adapter.
 Vga& vga() {
     static Vga* v = new Vga();
     return *v;

@@ -29,6 +29,7 @@ struct Window {
     std::vector<uint8_t> pixels;  // the scaled picture, RGB
 };
 
+// The window's state.
 Window& w() {
     static Window* win = new Window();
     return *win;
@@ -144,6 +145,7 @@ void move_mouse(int x, int y) {
     mouse_host_move(xmin + fx * (xmax - xmin + 1) / st.frame_w, ymin + fy * (ymax - ymin + 1) / st.frame_h);
 }
 
+// Between the window and fullscreen on the desktop.
 void toggle_fullscreen() {
     Window& st = w();
     st.fullscreen = !st.fullscreen;
