@@ -168,6 +168,8 @@ bool window_open(int scale) {
     Window& st = w();
     if (st.win) return true;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // The interrupt signal is the virtual PC's Ctrl+Break, not SDL's quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "QELrt: no window (%s); running without one\n", SDL_GetError());
