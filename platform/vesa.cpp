@@ -5,6 +5,7 @@
 // only, as QEL_VESA configures it.
 #include "vesa.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "arena.h"
@@ -213,6 +214,14 @@ uint8_t vesa_window_read(uint32_t offset) {
 
 void vesa_window_write(uint32_t offset, uint8_t value) {
     if (uint8_t* p = window_byte(offset)) *p = value;
+}
+
+void vesa_window_write_block(uint32_t offset, const uint8_t* src, size_t n) {
+    Vesa& v = vesa();
+    if (!v.memory) return;
+    uint64_t at = uint64_t(v.window) * v.granularity_kb() * 1024u + offset;
+    if (at >= kVesaMemorySize) return;
+    std::memcpy(v.memory + at, src, std::min<uint64_t>(n, kVesaMemorySize - at));
 }
 
 const uint8_t* vesa_frame_buffer() { return vesa().memory; }

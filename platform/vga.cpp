@@ -603,7 +603,12 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
     // A run of CPU writes: whole rows into the enabled planes when writes are plain.
     void write_block(uint32_t off, const uint8_t* src, size_t n) override {
         touch();
-        if (s.svga || !window_decoded() || !plain_writes()) {
+        if (s.svga) {
+            vesa_window_write_block(off, src, n);
+            ++s.generation;
+            return;
+        }
+        if (!window_decoded() || !plain_writes()) {
             for (size_t i = 0; i < n; ++i) write8(off + static_cast<uint32_t>(i), src[i]);
             return;
         }
