@@ -31,6 +31,7 @@ struct Display {
     bool window_failed = false;
 };
 
+// The backends' state.
 Display& disp() {
     static Display* d = new Display();
     return *d;

@@ -94,10 +94,7 @@ void run_event(const Event& e) {
 }
 
 void Script::run_due(uint64_t now) {
-    while (next < events.size() && events[next].at <= now) {
-        Event e = events[next++];
-        run_event(e);
-    }
+    while (next < events.size() && events[next].at <= now) run_event(events[next++]);
 }
 
 void StdinKeys::run_due(uint64_t now) {

@@ -21,6 +21,7 @@ struct Palette {
     uint32_t rgb[256];
 };
 
+// The DAC's 256 entries as packed 8-bit RGB.
 void build_palette(const VgaState& s, Palette* p) {
     for (int i = 0; i < 256; ++i) {
         const uint8_t* e = s.dac + (i & s.pel_mask) * 3;
@@ -50,6 +51,7 @@ struct Addressing {
     }
 };
 
+// The addressing the CRTC's mode registers select.
 Addressing addressing(const VgaState& s) {
     Addressing a{};
     if (s.crtc[0x14] & 0x40) a.mode = 2;
@@ -66,6 +68,7 @@ struct Rows {
     uint32_t lines, per_row, rows, split;
 };
 
+// The vertical geometry of the registers.
 Rows rows_of(const VgaState& s) {
     Rows r{};
     r.lines = s.crtc[0x12] | ((s.crtc[7] & 0x02) << 7) | ((s.crtc[7] & 0x40) << 3);
@@ -85,6 +88,7 @@ uint32_t row_counter(const VgaState& s, const Rows& g, uint32_t r) {
     return r < g.split ? s.start_latched + r * offset : (r - g.split) * offset;
 }
 
+// Size a frame and clear it to black.
 void blank(Frame* out, int width, int height) {
     out->width = width;
     out->height = height;

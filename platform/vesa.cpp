@@ -5,6 +5,7 @@
 // only, as QEL_VESA configures it.
 #include "vesa.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "arena.h"
@@ -44,11 +45,13 @@ struct Vesa {
     uint16_t version() const { return kind == VesaKind::Linear ? 0x0200 : 0x0102; }
 };
 
+// The BIOS's state.
 Vesa& vesa() {
     static Vesa* v = new Vesa();
     return *v;
 }
 
+// Little-endian stores into an information block.
 void put16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v & 0xFF);
     p[1] = static_cast<uint8_t>(v >> 8);
@@ -67,12 +70,14 @@ void put_far(uint8_t* p, uint16_t offset) {
 // The caller's buffer at ES:DI, as a linear address.
 uint32_t caller_buffer(const DpmiRegs& r) { return uint32_t(r.es) * 16 + (r.edi & 0xFFFF); }
 
+// The mode of a number, or nullptr.
 const VesaMode* find_mode(uint16_t number) {
     for (const VesaMode& m : kModes)
         if (m.number == number) return &m;
     return nullptr;
 }
 
+// The answer of a call that failed.
 void fail(DpmiRegs& r) { r.set_ax(0x014F); }
 
 // 4F00h: the controller information block.
@@ -209,6 +214,14 @@ uint8_t vesa_window_read(uint32_t offset) {
 
 void vesa_window_write(uint32_t offset, uint8_t value) {
     if (uint8_t* p = window_byte(offset)) *p = value;
+}
+
+void vesa_window_write_block(uint32_t offset, const uint8_t* src, size_t n) {
+    Vesa& v = vesa();
+    if (!v.memory) return;
+    uint64_t at = uint64_t(v.window) * v.granularity_kb() * 1024u + offset;
+    if (at >= kVesaMemorySize) return;
+    std::memcpy(v.memory + at, src, std::min<uint64_t>(n, kVesaMemorySize - at));
 }
 
 const uint8_t* vesa_frame_buffer() { return vesa().memory; }

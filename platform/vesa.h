@@ -6,6 +6,7 @@
 // physical address, and that the 64 KB window at A0000h shows in banks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "config.h"
@@ -20,6 +21,8 @@ bool vesa_service(DpmiRegs& r);
 // The window at A0000h in a VESA mode: a byte of the bank now positioned.
 uint8_t vesa_window_read(uint32_t offset);
 void vesa_window_write(uint32_t offset, uint8_t v);
+// A run of bytes from window offset `offset` on (inside the 64 KB window).
+void vesa_window_write_block(uint32_t offset, const uint8_t* src, size_t n);
 // The frame buffer (kVesaMemorySize bytes), for the scan-out and tests.
 const uint8_t* vesa_frame_buffer();
 // Window A's position in granularity units, and how many times it was set

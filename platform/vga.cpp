@@ -218,20 +218,27 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         return static_cast<uint8_t>((display ? 0 : 1) | (retrace ? 8 : 0));
     }
 
+    // Input status 1 at time `now`.
     uint8_t status_at(uint64_t now) const {
         if (now < epoch) return 0;
         return status_of_dot(dot_at((now - epoch) % timing.frame_ns));
     }
 
+    // Whether a dot of the frame lies in the lines of the display area.
+    bool display_line(uint64_t d) const { return d / timing.line_dots < timing.display_lines; }
+
     // The next time after `now` at which the status bits in `care` differ
     // from what they are at `now`: the candidates are the line starts and
-    // the display ends.
+    // the display ends. Without the display-enable bit in `care`, the start
+    // and the end of the display area stop the search too, so that a wait
+    // for the display that follows finds its first line.
     uint64_t next_status_change(uint64_t now, uint8_t care) const {
         if (now < epoch) return epoch;
         uint64_t rel = now - epoch;
         uint64_t frame_start = rel - rel % timing.frame_ns;
         uint64_t d = dot_at(rel % timing.frame_ns);
         uint8_t here = status_of_dot(d) & care;
+        bool in_display = display_line(d);
         uint64_t line = d / timing.line_dots;
         // Two frames of candidates are always enough to find a change.
         for (uint64_t step = 0; step < 4u * timing.total_lines + 4; ++step) {
@@ -240,8 +247,9 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
             if (cand <= d) continue;
             uint64_t in_frame = cand % frame_dots();
             uint64_t frames = cand / frame_dots();
-            if ((status_of_dot(in_frame) & care) != here)
-                return epoch + frame_start + frames * timing.frame_ns + time_of_dot(in_frame);
+            bool changed = (status_of_dot(in_frame) & care) != here;
+            if (!(care & 1) && display_line(in_frame) != in_display) changed = true;
+            if (changed) return epoch + frame_start + frames * timing.frame_ns + time_of_dot(in_frame);
         }
         return now + timing.frame_ns;
     }
@@ -309,6 +317,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
 
     // ---- Port I/O ------------------------------------------------------------
 
+    // Whether the CRTC and input status 1 answer at 3Dxh (else at 3Bxh).
     bool colour_io() const { return (s.misc & 1) != 0; }
 
     // Note a status read in a poll: the edges of the display-enable bit it saw.
@@ -318,8 +327,11 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
 
     // Input status 1. A program that reads it in a tight loop and has found
     // it unchanged twice in a row has the clock moved to the next change it
-    // can be waiting for (the retrace bit alone once it has polled through
-    // both edges of the display-enable bit), or to the next timed event.
+    // can be waiting for, or to the next timed event. Once the loop has gone
+    // on through both edges of the display-enable bit it is not waiting for
+    // that bit's edges along the lines, and only the retrace and the edges
+    // of the display area count (a loop that counted lines by that bit
+    // would see fewer of them).
     uint8_t read_status() {
         uint64_t now = vclock_ns();
         catch_up(now);
@@ -357,6 +369,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         return st;
     }
 
+    // A register read; every read but input status 1 ends a poll.
     uint8_t in8(uint16_t port) override {
         if (port == 0x3DA || port == 0x3BA) {
             if ((port == 0x3DA) != colour_io()) return 0xFF;
@@ -392,6 +405,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         }
     }
 
+    // A register write.
     void out8(uint16_t port, uint8_t v) override {
         touch();
         switch (port) {
@@ -454,6 +468,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         }
     }
 
+    // A CRTC register write, under the lock of registers 0-7.
     void write_crtc(uint8_t index, uint8_t v) {
         if (index > 0x18) return;
         // Registers 0-7 are locked while bit 7 of 11h is set, all but the
@@ -467,6 +482,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         if (index <= 7 || index == 0x10 || index == 0x11 || index == 0x12) retime();
     }
 
+    // An attribute controller register write.
     void write_ac(uint8_t index, uint8_t v) {
         if (index >= 0x15) return;
         // The palette registers take writes only while the palette source
@@ -480,14 +496,17 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
     // Whether the graphics window A0000h-AFFFFh is decoded (memory map 0 or 1).
     bool window_decoded() const { return ((s.gc[6] >> 2) & 3) < 2; }
 
+    // Every read of video memory loads the four latches.
     void load_latches(uint32_t addr) {
         for (int p = 0; p < 4; ++p) s.latch[p] = s.planes[p][addr];
     }
 
+    // The data rotate: `v` rotated right by `n`.
     static uint8_t rotate(uint8_t v, int n) {
         return n ? static_cast<uint8_t>((v >> n) | (v << (8 - n))) : v;
     }
 
+    // The function select: the data replaces, or is ANDed, ORed or XORed with, the latch.
     uint8_t alu(uint8_t d, uint8_t latch) const {
         switch ((s.gc[3] >> 3) & 3) {
             case 1: return d & latch;
@@ -530,6 +549,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         ++s.generation;
     }
 
+    // A CPU read of the window: chained, odd/even or planar, read mode 0 or 1.
     uint8_t read8(uint32_t off) override {
         touch();
         if (s.svga) return vesa_window_read(off);
@@ -555,6 +575,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         return result;
     }
 
+    // A CPU write to the window: chained, odd/even or planar.
     void write8(uint32_t off, uint8_t v) override {
         touch();
         if (s.svga) {
@@ -579,9 +600,15 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
                s.gc[8] == 0xFF;
     }
 
+    // A run of CPU writes: whole rows into the enabled planes when writes are plain.
     void write_block(uint32_t off, const uint8_t* src, size_t n) override {
         touch();
-        if (s.svga || !window_decoded() || !plain_writes()) {
+        if (s.svga) {
+            vesa_window_write_block(off, src, n);
+            ++s.generation;
+            return;
+        }
+        if (!window_decoded() || !plain_writes()) {
             for (size_t i = 0; i < n; ++i) write8(off + static_cast<uint32_t>(i), src[i]);
             return;
         }
@@ -592,6 +619,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         ++s.generation;
     }
 
+    // A run of CPU reads: one copy from the read map's plane in plain planar reads.
     void read_block(uint32_t off, uint8_t* dst, size_t n) override {
         touch();
         if (s.svga || !window_decoded() || (s.seq[4] & 0x0C) != 0x04 || (s.gc[5] & 0x08)) {
@@ -604,11 +632,13 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
 
     // ---- Retraces on the clock -----------------------------------------------
 
+    // Followed on the clock: the next retrace is an event, and counting it is all it does.
     uint64_t next_event_ns() override { return follow ? next_uncounted() : kNever; }
     void run_due(uint64_t now) override { catch_up(now); }
 
     // ---- Mode sets -------------------------------------------------------------
 
+    // Load a BIOS mode's registers (the display back from any VESA mode).
     void load_regs(const ModeRegs& m) {
         s.misc = m.misc;
         std::memcpy(s.seq, m.seq, sizeof m.seq);
@@ -634,6 +664,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         if (listener.mode_kind) listener.mode_kind(g);
     }
 
+    // A text mode: 40 or 80 columns, 25 or 50 lines, the text palette.
     void set_text_mode(int bios_mode, int rows) {
         catch_up(vclock_ns());
         load_regs(bios_mode <= 1 ? kMode01 : kMode03);
@@ -643,6 +674,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         note_kind();
     }
 
+    // Character height 8: 50 lines on the 400 scan lines.
     void set_8x8_font() {
         s.crtc[9] = static_cast<uint8_t>((s.crtc[9] & 0xE0) | 0x07);
         s.crtc[0x0A] = 0x06;
@@ -651,6 +683,7 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
     }
 };
 
+// The adapter.
 Vga& vga() {
     static Vga* v = new Vga();
     return *v;

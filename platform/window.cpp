@@ -29,6 +29,7 @@ struct Window {
     std::vector<uint8_t> pixels;  // the scaled picture, RGB
 };
 
+// The window's state.
 Window& w() {
     static Window* win = new Window();
     return *win;
@@ -144,6 +145,7 @@ void move_mouse(int x, int y) {
     mouse_host_move(xmin + fx * (xmax - xmin + 1) / st.frame_w, ymin + fy * (ymax - ymin + 1) / st.frame_h);
 }
 
+// Between the window and fullscreen on the desktop.
 void toggle_fullscreen() {
     Window& st = w();
     st.fullscreen = !st.fullscreen;
@@ -166,6 +168,8 @@ bool window_open(int scale) {
     Window& st = w();
     if (st.win) return true;
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // The interrupt signal is the virtual PC's Ctrl+Break, not SDL's quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "QELrt: no window (%s); running without one\n", SDL_GetError());

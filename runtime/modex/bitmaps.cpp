@@ -18,6 +18,7 @@ namespace {
 constexpr uint8_t kLeftMask[4] = {0x0F, 0x0E, 0x0C, 0x08};
 constexpr uint8_t kRightMask[4] = {0x0F, 0x01, 0x03, 0x07};
 
+// A little-endian 16-bit field.
 uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // A planar bitmap's header and planes.
@@ -28,6 +29,7 @@ struct Planar {
     size_t plane_size;
 };
 
+// The header and planes of a planar bitmap.
 Planar planar_of(const unsigned char* bitmap) {
     Planar b{le16(bitmap), le16(bitmap + 2), bitmap + 4, 0};
     b.plane_size = size_t(b.width) * size_t(b.height);

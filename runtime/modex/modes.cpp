@@ -66,6 +66,7 @@ DpmiRegs video_bios(uint16_t ax, uint16_t bx = 0) {
     return r;
 }
 
+// Input status 1.
 uint8_t status() { return inportb(kStatus); }
 
 // Read a CRTC register.
@@ -106,6 +107,8 @@ int fade_step() { return XPaletteStep < 1 ? 1 : XPaletteStep; }
 using WholeLoad = void (*)(const unsigned char*);
 using PartLoad = void (*)(int, int, const unsigned char*);
 
+// The fades: levels 0, step, ... up to 31 and then the palette itself, or
+// 31 down to 0, each level loaded whole or as the part.
 void fade_in_whole(const unsigned char* palette, WholeLoad load) {
     for (int level = 0; level <= 31; level += fade_step()) {
         scale_into_pal(palette, 0, 256, level);

@@ -13,6 +13,7 @@ using namespace modex;
 
 namespace {
 
+// A little-endian 16-bit field.
 uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // The longest formatted text: 99 characters and the terminator.
@@ -30,6 +31,7 @@ struct MonoFont {
     int advance_of(int c) const { return advance ? advance : (has(c) ? glyph(c)[height] : 0); }
 };
 
+// The fields of a Mode-X font.
 MonoFont mono_font(const unsigned char* font) {
     return MonoFont{le16(font), le16(font - 2), font[2], font[3], font + 4};
 }
@@ -59,6 +61,7 @@ struct ColourGlyph {
     int advance;
 };
 
+// The glyph of code c of a colour font; false below its first code.
 bool colour_glyph(const unsigned char* font, int c, ColourGlyph* out) {
     int first = font[0], advance = font[3];
     if (c < first) return false;

@@ -159,6 +159,17 @@ TEST_F(VgaTest, BiosModesLoadTheirRegisterDefaultsAndPalettes) {
     EXPECT_EQ(vga_register(VgaRegs::Sequencer, 1), 0x08);
 }
 
+TEST_F(VgaTest, TheRegisterDumpHasALinePerRegisterFile) {
+    int10(0x0013);
+    std::string dump = vga_dump();
+    EXPECT_NE(dump.find("misc 63\n"), std::string::npos);
+    EXPECT_NE(dump.find("seq 03 01 0F 00 0E\n"), std::string::npos);
+    EXPECT_NE(dump.find("crtc 5F 4F 50 82 54 80 BF 1F 00 41 00 00 00 00 00 00 9C 8E 8F 28 40 96 B9 A3 FF\n"),
+              std::string::npos);
+    EXPECT_NE(dump.find("gc 00 00 00 00 00 40 05 0F FF\n"), std::string::npos);
+    EXPECT_NE(dump.find("dac 000000 00002A 002A00"), std::string::npos);
+}
+
 // ---- Memory -------------------------------------------------------------------
 
 TEST_F(VgaTest, PlanarWritesFollowTheMapMaskAndReadsTheReadMapAndLoadTheLatches) {
