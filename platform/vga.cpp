@@ -262,14 +262,6 @@ struct Vga : PortDevice, VideoMemory, TimedSource {
         retrace_off = time_of_dot(uint64_t(timing.retrace_start % timing.total_lines) * timing.line_dots);
     }
 
-    // The first retrace after `now`.
-    uint64_t next_retrace(uint64_t now) const {
-        uint64_t off = retrace_off;
-        if (now < epoch + off) return epoch + off;
-        uint64_t k = (now - epoch - off) / timing.frame_ns + 1;
-        return epoch + off + k * timing.frame_ns;
-    }
-
     // The first retrace not counted yet.
     uint64_t next_uncounted() const { return epoch + retrace_off + counted * timing.frame_ns; }
 
@@ -751,8 +743,6 @@ std::string vga_dump() {
 
 VgaTiming vga_timing() { return vga().timing; }
 
-uint64_t vga_next_retrace(uint64_t now) { return vga().next_retrace(now); }
-
 bool vga_graphics() { return vga().graphics; }
 
 void vga_set_listener(const VgaListener& listener) { vga().listener = listener; }
@@ -793,8 +783,6 @@ void vga_bios_set_mode(int mode) {
     v.retime();
     v.note_kind();
 }
-
-void vga_bios_load_8x8_font() { vga().set_8x8_font(); }
 
 void vga_reset() {
     Vga& v = vga();

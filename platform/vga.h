@@ -60,8 +60,6 @@ struct VgaTiming {
     uint32_t display_dots;  // dots with the display enabled
 };
 VgaTiming vga_timing();
-// The time of the next vertical retrace start after `now` (nanoseconds).
-uint64_t vga_next_retrace(uint64_t now);
 
 // Whether the display is in a graphics mode (a BIOS graphics mode or a
 // VESA mode) rather than a text mode.
@@ -89,8 +87,6 @@ void vga_enter_svga(int width, int height, int pitch);
 // The BIOS mode set: 01h, 03h (and 00h, 02h, 07h as those) and 13h load
 // their registers and palette; bit 7 of `mode` keeps video memory.
 void vga_bios_set_mode(int mode);
-// The 8x8 font of 50-line text: character height 8 on the 400-line timing.
-void vga_bios_load_8x8_font();
 
 void vga_reset();
 void vga_attach();

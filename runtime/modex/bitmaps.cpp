@@ -314,7 +314,10 @@ void x_rect_fill(int x0, int y0, int x1, int y1, int page, int colour) {
     int c0 = x0 >> 2, c1 = (x1 - 1) >> 2;
     uint8_t left = kLeftMask[x0 & 3], right = kRightMask[x1 & 3];
     uint8_t c = static_cast<uint8_t>(colour);
-    std::vector<uint8_t> middle(c1 - c0 > 1 ? size_t(c1 - c0 - 1) : 0, c);
+    // The middle bytes of a row; a run longer than the 64 KB of a plane
+    // would only write the same bytes again.
+    int64_t span = int64_t(c1) - c0 - 1;
+    std::vector<uint8_t> middle(span > 0 ? size_t(std::min<int64_t>(span, 0x10000)) : 0, c);
     for (int y = y0; y < y1; ++y) {
         int64_t row = int64_t(page) + int64_t(y) * ScrnLogicalByteWidth;
         if (c0 == c1) {
