@@ -190,12 +190,12 @@ TEST_F(SoundCommandTest, SamVolTakesVolumes0To63) {
     EXPECT_EQ(sound.sample_h[0]->right_volume, 0);
 }
 
-TEST_F(SoundCommandTest, ModVolSetsThePlayersVolumeTwoAboveAndModulesCannotLoadYet) {
+TEST_F(SoundCommandTest, ModVolSetsThePlayersVolumeTwoAboveAndAMissingModuleIsError42) {
     ASSERT_EQ(call(kCmdModVol, {12}), 0);
     EXPECT_EQ(sb_mod_volume, 14);
     ASSERT_EQ(call(kCmdModVol, {0}), 0);
     EXPECT_EQ(sb_mod_volume, 2);
-    EXPECT_EQ(call(kCmdLoadMod, {file("x.mod", {1, 2, 3}), 1}), kModLoadError);
+    EXPECT_EQ(call(kCmdLoadMod, {dir + "none.mod", 1}), kModLoadError);
     EXPECT_EQ(call(kCmdLoadMod, {file("x.mod", {1, 2, 3}), 0}), kOutOfRange);
 }
 
