@@ -44,8 +44,7 @@ namespace {
 // defaults, and the wait loops' tick. At the end the screen buffers go and
 // a graphics mode returns to text.
 int display_run_start(const RunLimits&) {
-    qfree(pvdu_scr);
-    pvdu_scr = nullptr;
+    free_video_buffers();
     our_doublebuff = 0;
     autoupdate = 1;
     mouseavail = 0;
@@ -55,10 +54,7 @@ int display_run_start(const RunLimits&) {
 }
 
 void display_run_end() {
-    qfree(vdu_scr);
-    vdu_scr = nullptr;
-    qfree(pvdu_scr);
-    pvdu_scr = nullptr;
+    free_video_buffers();
     if (in_graphics_mode()) runtime_defaults(false, false);
     clear_key();
     if (keyboard_installed) remove_keyboard();
@@ -109,7 +105,7 @@ int sound_start(const RunLimits& limits) {
 // Sprites: the active sprite slots (slot 0 the mouse pointer); at the end
 // the sprite store, the 3D objects, the zones and the work buffers go too.
 int sprites_start(const RunLimits& limits) {
-    return alloc_sprite_slots(limits.sprites + 1) ? kOutOfMemory : kOk;
+    return alloc_sprite_slots(limits.sprites) ? kOutOfMemory : kOk;
 }
 
 void sprites_end() {
