@@ -1,7 +1,7 @@
 // The runtime services the p-code engine calls before their subsystems are
-// built: display and compositor, mouse, palette cycling, sprite slots, the
-// keyboard driver and the BIOS printer. Each keeps its runtime name and
-// does the least that keeps a text-mode run correct.
+// built: display and compositor, palette cycling and sprite slots. Each
+// keeps its runtime name and does the least that keeps a text-mode run
+// correct.
 #include "runtime/runtime_stubs.h"
 
 #include <cstring>
@@ -81,15 +81,6 @@ void check_cycle_update() {
     }
 }
 
-uint8_t mouseavail = 0;
-uint8_t mousevis = 0;
-
-// No mouse driver answers yet: the position stays at the origin.
-void read_mouse_position(int32_t* x, int32_t* y) {
-    *x = 0;
-    *y = 0;
-}
-
 uint8_t our_pal[768];
 // The sixteen standard colours of the VGA text palette; the rest black.
 const uint8_t default_palette[768] = {
@@ -102,21 +93,19 @@ int32_t our_little_cycle_ed = 0;
 int32_t our_little_cycle_de = 0;
 int32_t cycle_counter = 0;
 
-namespace {
-uint8_t* sprite_slots = nullptr;  // one block standing for the slot arrays
-}
+uint8_t* sprite_on = nullptr;
 
 // Allocate the sprite slot arrays (one byte per slot stands in for them).
 int alloc_sprite_slots(int32_t count) {
     free_sprite_slots();
-    sprite_slots = static_cast<uint8_t*>(qcalloc(static_cast<size_t>(count > 0 ? count : 1), 1));
-    return sprite_slots ? 0 : 1;
+    sprite_on = static_cast<uint8_t*>(qcalloc(static_cast<size_t>(count > 0 ? count : 1), 1));
+    return sprite_on ? 0 : 1;
 }
 
 // Free the sprite slot arrays.
 void free_sprite_slots() {
-    qfree(sprite_slots);
-    sprite_slots = nullptr;
+    qfree(sprite_on);
+    sprite_on = nullptr;
 }
 
 // The sprite store, 3D objects, zones and work buffers hold nothing yet.
@@ -125,13 +114,3 @@ void free_3d_objects() {}
 void free_zones() {}
 void free_sprite_col_table() {}
 void free_image_buffer() {}
-
-
-// ---- Keyboard driver ---------------------------------------------------------
-
-
-// The own handler's ring is empty while the handler is not installed.
-void clear_key() {}
-void remove_keyboard() { keyboard_installed = 0; }
-bool keypressed() { return false; }
-int32_t readkey() { return 0; }

@@ -1,5 +1,5 @@
-// The display, keyboard-driver and printer services that the
-// p-code engine calls at run start, after every instruction and at run end.
+// The display services that the p-code engine calls at run start, after
+// every instruction and at run end.
 // Each is the smallest real thing under its runtime name until its subsystem
 // is built; then the subsystem's own header and source replace these.
 #pragma once
@@ -8,6 +8,8 @@
 
 #include "runtime/core/break_state.h"
 #include "runtime/core/screen_select.h"
+#include "runtime/keyboard.h"
+#include "runtime/mouse.h"
 #include "runtime/modex/modex.h"
 
 // ---- Display -----------------------------------------------------------------
@@ -52,11 +54,6 @@ void check_auto_update();
 // One tick of palette cycling.
 void check_cycle_update();
 
-// Mouse: a driver answered, the pointer is shown, and the driver's position.
-extern uint8_t mouseavail;
-extern uint8_t mousevis;
-void read_mouse_position(int32_t* x, int32_t* y);
-
 // Palettes and cycling.
 extern uint8_t our_pal[768];
 extern const uint8_t default_palette[768];
@@ -67,7 +64,9 @@ extern int32_t our_little_cycle_de;   // ticks between steps
 extern int32_t cycle_counter;
 
 // Sprite slots (total_sprites + 1 entries each), the sprite store, 3D objects,
-// zones and the work buffers freed at run end.
+// zones and the work buffers freed at run end; `sprite_on` (1: the slot is
+// shown; slot 0 is the mouse pointer) stands for the slot arrays.
+extern uint8_t* sprite_on;
 int alloc_sprite_slots(int32_t count);
 void free_sprite_slots();
 void free_sprites();
@@ -75,14 +74,3 @@ void free_3d_objects();
 void free_zones();
 void free_sprite_col_table();
 void free_image_buffer();
-
-
-// ---- Keyboard driver ---------------------------------------------------------
-
-// Empty the keyboard buffer.
-void clear_key();
-// Remove the own keyboard handler.
-void remove_keyboard();
-// True when the handler's ring holds a key; readkey takes it (scan * 256 + char).
-bool keypressed();
-int32_t readkey();
