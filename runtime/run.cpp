@@ -17,6 +17,7 @@
 #include "runtime/core/status.h"
 #include "runtime/core/tables.h"
 #include "runtime/core/wait_loop.h"
+#include "runtime/input_commands.h"
 #include "runtime/modes.h"
 #include "runtime/modex/modex.h"
 #include "runtime/poll.h"
@@ -76,6 +77,12 @@ int lists_start(const RunLimits&) {
 
 int serial_start(const RunLimits&) {
     serial_run_start();
+    return kOk;
+}
+
+// Input: no mouse driver known yet and no joystick detected.
+int input_start(const RunLimits&) {
+    input_run_start();
     return kOk;
 }
 
@@ -151,6 +158,7 @@ constexpr RunModule kRunModules[] = {
     {"linked lists", lists_start, lists_run_end},
     {"Mode-X and VESA", video_start, nullptr},
     {"display", display_run_start, display_run_end},
+    {"keyboard, mouse and joystick", input_start, nullptr},
     {"Ctrl+Break", break_start, nullptr},
     {"DOS services", dos_start, nullptr},
     {"file channels", files_start, files_run_end},

@@ -1,5 +1,5 @@
-// The display, keyboard-driver and printer services that the
-// p-code engine calls at run start, after every instruction and at run end.
+// The display services that the p-code engine calls at run start, after
+// every instruction and at run end.
 // Each is the smallest real thing under its runtime name until its subsystem
 // is built; then the subsystem's own header and source replace these.
 #pragma once
@@ -9,6 +9,8 @@
 #include "runtime/compositor.h"
 #include "runtime/core/break_state.h"
 #include "runtime/core/screen_select.h"
+#include "runtime/keyboard.h"
+#include "runtime/mouse.h"
 #include "runtime/modex/modex.h"
 #include "runtime/screen_commands.h"
 #include "runtime/screens.h"
@@ -31,16 +33,6 @@ void qel_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t col);
 extern int32_t p_startx, p_starty;
 void cpoly_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t col);
 
-// Mouse: a driver answered, the pointer is shown, and the driver's position.
-extern uint8_t mouseavail;
-extern uint8_t mousevis;
-void read_mouse_position(int32_t* x, int32_t* y);
-// One mouse-driver service by type: 1 x, 2 y, 3 buttons, 4 reset (0xFFFF
-// when a driver answers, else 0), 5 show, 6 hide, 7 position (a, b),
-// 8 horizontal range a..b, 9 vertical range a..b.
-int32_t mouse(int32_t type, int32_t a, int32_t b);
-
-// The default palette.
 extern const uint8_t default_palette[768];
 
 // The 3D objects, zones and the work buffers freed at run end.
@@ -48,14 +40,3 @@ void free_3d_objects();
 void free_zones();
 void free_sprite_col_table();
 void free_image_buffer();
-
-
-// ---- Keyboard driver ---------------------------------------------------------
-
-// Empty the keyboard buffer.
-void clear_key();
-// Remove the own keyboard handler.
-void remove_keyboard();
-// True when the handler's ring holds a key; readkey takes it (scan * 256 + char).
-bool keypressed();
-int32_t readkey();
