@@ -1,9 +1,12 @@
-// Td 3D engine commands: the adapters of the level, texture, shade-table
-// and frame commands. Each reads the argument slots, calls the runtime's Td
-// command and leaves its result; the dispatcher has already refused them in
-// a text mode, and a failure the engine latches is reported after the command.
+// Td 3D engine commands: the adapters of the level, texture, shade-table,
+// frame, object, motion, collision, auto-feature and animation commands.
+// Each reads the argument slots, calls the runtime's Td command and leaves
+// its result; the dispatcher has already refused them in a text mode, and a
+// failure the engine latches is reported after the command.
 #include "interp/dispatch.h"
+#include "interp/pcode.h"
 #include "runtime/td/commands.h"
+#include "runtime/td/object_commands.h"
 
 namespace {
 
@@ -38,6 +41,70 @@ int cmd_TdGetBotTexture(int32_t) { return texture_name(2); }
 int cmd_TdGetFloorTexture(int32_t) { return texture_name(3); }
 int cmd_TdGetCeilTexture(int32_t) { return texture_name(4); }
 
+int cmd_TdMove(int32_t) { return td_cmd_move(arg_int[0], arg_int[1]); }
+int cmd_TdTurn(int32_t) { return td_cmd_turn(arg_int[0], arg_int[1]); }
+int cmd_TdSideStep(int32_t) { return td_cmd_side_step(arg_int[0], arg_int[1]); }
+int cmd_TdMoveUp(int32_t) { return td_cmd_move_up(arg_int[0], arg_int[1]); }
+int cmd_TdSetFall(int32_t) { return td_cmd_set_fall(arg_int[0], arg_int[1]); }
+int cmd_TdSetHeight(int32_t) { return td_cmd_set_height(arg_int[0], arg_int[1]); }
+int cmd_TdSetGravity(int32_t) { return td_cmd_set_gravity(arg_int[0]); }
+int cmd_TdSetMinWallHeight(int32_t) { return td_cmd_set_min_wall_height(arg_int[0]); }
+
+// The getters of an object and of its area.
+int object_value(TdObjectValue which) { return td_cmd_get_object_value(arg_int[0], which, &ret_int); }
+int cmd_TdGetObjectX(int32_t) { return object_value(kTdValueX); }
+int cmd_TdGetObjectY(int32_t) { return object_value(kTdValueY); }
+int cmd_TdGetObjectZ(int32_t) { return object_value(kTdValueZ); }
+int cmd_TdGetObjectAngle(int32_t) { return object_value(kTdValueAngle); }
+int cmd_TdGetHeight(int32_t) { return object_value(kTdValueHeight); }
+int cmd_TdGetFloorHeight(int32_t) { return object_value(kTdValueFloor); }
+int cmd_TdGetCeilHeight(int32_t) { return object_value(kTdValueCeiling); }
+int cmd_TdGetAreaType(int32_t) { return object_value(kTdValueAreaType); }
+int cmd_TdGetArea(int32_t) { return object_value(kTdValueArea); }
+
+// TdObject: the three model angles are optional reals.
+int cmd_TdObject(int32_t) {
+    float angles[3] = {0.0f, 0.0f, 0.0f};
+    if (arg_count > 7)
+        for (int k = 0; k < 3; ++k) angles[k] = static_cast<float>(arg_int[7 + k]) / static_cast<float>(fixed_scale);
+    return td_cmd_object(arg_int[0], arg_int[1], arg_int[2], arg_int[3], arg_int[4], arg_int[5], arg_text(6), angles);
+}
+int cmd_TdSetObject(int32_t) { return td_cmd_set_object(arg_int[0], arg_int[1], arg_int[2], arg_text(3)); }
+int cmd_TdObjectOff(int32_t) { return td_cmd_object_off(arg_int[0]); }
+int cmd_TdObjectVisible(int32_t) {
+    return td_cmd_object_visible(arg_count, arg_int[0], arg_int[1], arg_int[2], arg_int[3], &ret_int);
+}
+int cmd_TdGetDistance(int32_t) { return td_cmd_get_distance(arg_int[0], arg_int[1], &ret_int); }
+
+int cmd_TdClearCol(int32_t) { return td_cmd_clear_col(arg_int[0], kTdColBoth); }
+int cmd_TdClearWallCol(int32_t) { return td_cmd_clear_col(arg_int[0], kTdColWall); }
+int cmd_TdClearObjectCol(int32_t) { return td_cmd_clear_col(arg_int[0], kTdColObject); }
+int cmd_TdTestWallCol(int32_t) { return td_cmd_test_col(arg_int[0], kTdColWall, &ret_int); }
+int cmd_TdTestObjectCol(int32_t) { return td_cmd_test_col(arg_int[0], kTdColObject, &ret_int); }
+int cmd_TdGetWallCol(int32_t) { return td_cmd_get_col(arg_int[0], kTdColWall, &ret_int); }
+int cmd_TdGetObjectCol(int32_t) { return td_cmd_get_col(arg_int[0], kTdColObject, &ret_int); }
+
+int cmd_TdSetAuto(int32_t) {
+    return td_cmd_set_auto(arg_int[0], arg_int[1], arg_int[2], arg_int[3], arg_int[4], arg_int[5], arg_int[6],
+                           arg_int[7]);
+}
+int cmd_TdRemoveObjectAuto(int32_t) { return td_cmd_remove_auto(arg_int[0], 1); }
+int cmd_TdRemoveWallAuto(int32_t) { return td_cmd_remove_auto(arg_int[0], 0); }
+int cmd_TdHasObjectAuto(int32_t) { return td_cmd_has_auto(arg_int[0], 1, &ret_int); }
+int cmd_TdHasWallAuto(int32_t) { return td_cmd_has_auto(arg_int[0], 0, &ret_int); }
+int cmd_TdSetAnim(int32_t) { return td_cmd_set_anim(arg_int[0], arg_int[1]); }
+// TdAnim: a frame given without its delay has delay 0.
+int cmd_TdAnim(int32_t) { return td_cmd_anim(arg_int[0], arg_text(1), arg_count > 2 ? arg_int[2] : 0); }
+
+int cmd_TdSetFloorHeight(int32_t) { return td_cmd_set_surface_height(arg_int[0], arg_int[1], arg_int[2], 0); }
+int cmd_TdSetCeilHeight(int32_t) { return td_cmd_set_surface_height(arg_int[0], arg_int[1], arg_int[2], 1); }
+// TdSetWall: the texture offsets are 0 when not given.
+int cmd_TdSetWall(int32_t) {
+    const bool offsets = arg_count > 5;
+    return td_cmd_set_wall(arg_int[0], arg_int[1], arg_int[2], arg_int[3], arg_int[4], offsets ? arg_int[5] : 0,
+                           offsets ? arg_int[6] : 0);
+}
+
 }  // namespace
 
 const SysprocBinding cmd_td_bindings[] = {
@@ -62,5 +129,44 @@ const SysprocBinding cmd_td_bindings[] = {
     {kCmdTdGetBotTexture, cmd_TdGetBotTexture},
     {kCmdTdGetFloorTexture, cmd_TdGetFloorTexture},
     {kCmdTdGetCeilTexture, cmd_TdGetCeilTexture},
+    {kCmdTdMove, cmd_TdMove},
+    {kCmdTdTurn, cmd_TdTurn},
+    {kCmdTdSideStep, cmd_TdSideStep},
+    {kCmdTdMoveUp, cmd_TdMoveUp},
+    {kCmdTdSetFall, cmd_TdSetFall},
+    {kCmdTdSetHeight, cmd_TdSetHeight},
+    {kCmdTdSetGravity, cmd_TdSetGravity},
+    {kCmdTdSetMinWallHeight, cmd_TdSetMinWallHeight},
+    {kCmdTdGetObjectX, cmd_TdGetObjectX},
+    {kCmdTdGetObjectY, cmd_TdGetObjectY},
+    {kCmdTdGetObjectZ, cmd_TdGetObjectZ},
+    {kCmdTdGetObjectAngle, cmd_TdGetObjectAngle},
+    {kCmdTdGetHeight, cmd_TdGetHeight},
+    {kCmdTdGetFloorHeight, cmd_TdGetFloorHeight},
+    {kCmdTdGetCeilHeight, cmd_TdGetCeilHeight},
+    {kCmdTdGetAreaType, cmd_TdGetAreaType},
+    {kCmdTdGetArea, cmd_TdGetArea},
+    {kCmdTdObject, cmd_TdObject},
+    {kCmdTdSetObject, cmd_TdSetObject},
+    {kCmdTdObjectOff, cmd_TdObjectOff},
+    {kCmdTdObjectVisible, cmd_TdObjectVisible},
+    {kCmdTdGetDistance, cmd_TdGetDistance},
+    {kCmdTdClearCol, cmd_TdClearCol},
+    {kCmdTdClearWallCol, cmd_TdClearWallCol},
+    {kCmdTdClearObjectCol, cmd_TdClearObjectCol},
+    {kCmdTdTestWallCol, cmd_TdTestWallCol},
+    {kCmdTdTestObjectCol, cmd_TdTestObjectCol},
+    {kCmdTdGetWallCol, cmd_TdGetWallCol},
+    {kCmdTdGetObjectCol, cmd_TdGetObjectCol},
+    {kCmdTdSetAuto, cmd_TdSetAuto},
+    {kCmdTdRemoveObjectAuto, cmd_TdRemoveObjectAuto},
+    {kCmdTdRemoveWallAuto, cmd_TdRemoveWallAuto},
+    {kCmdTdHasObjectAuto, cmd_TdHasObjectAuto},
+    {kCmdTdHasWallAuto, cmd_TdHasWallAuto},
+    {kCmdTdSetAnim, cmd_TdSetAnim},
+    {kCmdTdAnim, cmd_TdAnim},
+    {kCmdTdSetFloorHeight, cmd_TdSetFloorHeight},
+    {kCmdTdSetCeilHeight, cmd_TdSetCeilHeight},
+    {kCmdTdSetWall, cmd_TdSetWall},
     {-1, nullptr},
 };

@@ -13,8 +13,10 @@
 #include "runtime/td/latch.h"
 #include "runtime/td/level.h"
 #include "runtime/td/maths.h"
+#include "runtime/td/motion.h"
 #include "runtime/td/shade.h"
 #include "runtime/td/texture.h"
+#include "runtime/td/view.h"
 
 TdTable td_points, td_areas, td_walls, td_objects, td_views, td_textures, td_pictures, td_hooks;
 
@@ -282,6 +284,8 @@ void td_init() {
     td_screen_size = TdScreenSize{};
     td_first_column = -10000;
     td_last_column = 10000;
+    td_rendering_view = nullptr;
+    td_motion_reset();
 }
 
 void td_shutdown() {

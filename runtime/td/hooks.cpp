@@ -7,9 +7,100 @@
 
 #include "runtime/td/core.h"
 #include "runtime/td/latch.h"
+#include "runtime/td/level.h"
+#include "runtime/td/maths.h"
+#include "runtime/td/motion.h"
 #include "runtime/td/texture.h"
+#include "runtime/td/view.h"
 
 namespace {
+
+// The event the set-up behaviours answer: sent by nothing in the engine
+// itself, so these hooks act only when a caller sends it to them.
+constexpr int32_t kTdEventSetUp = 1;
+
+// Type bit 26: no depth shading for a wall or an area.
+constexpr uint32_t kNoDepthShade = 1u << 26;
+
+// OPLAY: each frame its object is queued for a move after the slot objects.
+void hook_oplay(void* owner, int32_t event, void*) {
+    if (event == kTdEventFrame) td_queue_move(static_cast<TdObject*>(owner));
+}
+
+// WALI: the wall's light value alone sets its shade level.
+void hook_wali(void* owner, int32_t event, void*) {
+    auto* w = static_cast<TdWall*>(owner);
+    if (event != kTdEventSetUp || !w) return;
+    w->type |= kNoDepthShade;
+    w->light_offset = w->light;
+}
+
+// WRLI: the wall is shaded by depth again, offset by its light value.
+void hook_wrli(void* owner, int32_t event, void*) {
+    auto* w = static_cast<TdWall*>(owner);
+    if (event != kTdEventSetUp || !w) return;
+    w->type &= ~kNoDepthShade;
+    w->light_offset = w->light;
+}
+
+// RALI: the area's light value alone sets its floor's and ceiling's shade level.
+void hook_rali(void* owner, int32_t event, void*) {
+    auto* a = static_cast<TdArea*>(owner);
+    if (event != kTdEventSetUp || !a) return;
+    a->type |= kNoDepthShade;
+    a->light_offset = a->light;
+}
+
+// RRLI: the area is shaded by depth again.
+void hook_rrli(void* owner, int32_t event, void*) {
+    auto* a = static_cast<TdArea*>(owner);
+    if (event != kTdEventSetUp || !a) return;
+    a->type &= ~kNoDepthShade;
+}
+
+// RWALI: the area and every wall of its list lit by the area's light value alone.
+void hook_rwali(void* owner, int32_t event, void*) {
+    auto* a = static_cast<TdArea*>(owner);
+    if (event != kTdEventSetUp || !a) return;
+    a->type |= kNoDepthShade;
+    a->light_offset = a->light;
+    int32_t index = 0;
+    while (TdWall* w = td_next_area_wall(a, &index)) {
+        w->type |= kNoDepthShade;
+        w->light_offset = a->light;
+    }
+}
+
+// RWRLI: the area and its walls shaded by depth again.
+void hook_rwrli(void* owner, int32_t event, void*) {
+    auto* a = static_cast<TdArea*>(owner);
+    if (event != kTdEventSetUp || !a) return;
+    a->type &= ~kNoDepthShade;
+    int32_t index = 0;
+    while (TdWall* w = td_next_area_wall(a, &index)) w->type &= ~kNoDepthShade;
+}
+
+// RCTXV: while the view the area names is switched off, its ceiling shows
+// that view's buffer. The floor and ceiling loops read a square of the
+// picture's size-shift side, so the view is shown only when its buffer
+// holds that whole square.
+void hook_rctxv(void* owner, int32_t event, void*) {
+    auto* a = static_cast<TdArea*>(owner);
+    if (event != kTdEventSetUp || !a || a->view_no < 0 || a->view_no >= td_views.used) return;
+    TdView* v = td_rec<TdView>(td_views, a->view_no);
+    if ((v->x != -1 && v->y != -1) || !v->buffer || v->w < 1 || v->h < 1) return;
+    const int16_t shift = v->w <= 64 ? 6 : v->w <= 128 ? 7 : 8;
+    const int32_t side = 1 << shift;
+    if (v->w > side || int64_t{v->stride} * v->h < int64_t{side} * side || v->stride != v->w) return;
+    TdPicture& p = a->view_picture;
+    p = TdPicture{};
+    p.col_len = v->w;
+    p.col_count = v->h;
+    p.size_shift = shift;
+    p.pixels = v->buffer;
+    a->ceil_ref.picture = &p;
+    a->ceil_ref.mirror = 0;
+}
 
 // VDEF: after its view is rendered, the eye stays at 0.8 of the viewer's height.
 void hook_vdef(void* owner, int32_t event, void*) {
@@ -19,9 +110,69 @@ void hook_vdef(void* owner, int32_t event, void*) {
         view->eye_height = static_cast<TdFixed>((int64_t{view->viewer->height} * 52428) >> 16);
 }
 
-// The other built-in hooks act through the movement and rendering code,
-// which calls them by their events; registering them makes their names known.
-void hook_inert(void*, int32_t, void*) {}
+// VROT: after its view is rendered, the square part of its buffer is
+// transposed in place.
+void hook_vrot(void* owner, int32_t event, void*) {
+    auto* v = static_cast<TdView*>(owner);
+    if (event != kTdEventRendered || !v || !v->rows) return;
+    const int32_t n = v->w < v->h ? v->w : v->h;
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = i + 1; j < n; ++j) {
+            const uint8_t t = v->rows[i][j];
+            v->rows[i][j] = v->rows[j][i];
+            v->rows[j][i] = t;
+        }
+    }
+}
+
+// VINS: an inset view. Set up with the other view as the other party, it
+// draws into the rectangle of that view's buffer at its own x, y (when the
+// rectangle lies inside it); after it has rendered, the other view is the
+// rendering view again.
+void hook_vins(void* owner, int32_t event, void* other) {
+    auto* v = static_cast<TdView*>(owner);
+    if (!v) return;
+    if (event == kTdEventSetUp) {
+        auto* host = static_cast<TdView*>(other);
+        if (!host || host == v || !host->rows || v->x < 0 || v->y < 0 || v->w < 1 || v->h < 1) return;
+        if (v->x + v->w > host->w || v->y + v->h > host->h) return;
+        v->inset_of = host;
+        SetViewSize(v, v->w, v->h, host->rows[v->y] + v->x, host->stride);
+    } else if (event == kTdEventRendered && v->inset_of) {
+        td_rendering_view = v->inset_of;
+    }
+}
+
+// VSTEREO: each frame the view follows the current view: its eye, light,
+// shade and direction, and its viewer stands at the current viewer's place
+// moved sideways by the view's offset, turned the same way.
+void hook_vstereo(void* owner, int32_t event, void*) {
+    auto* v = static_cast<TdView*>(owner);
+    TdView* cur = td_current_view;
+    if (event != kTdEventFrame || !v || !cur || cur == v || !v->viewer || !cur->viewer) return;
+    TdObject* mine = v->viewer;
+    TdObject* theirs = cur->viewer;
+    if (mine == theirs || !mine->point || !theirs->point) return;
+    v->eye_height = cur->eye_height;
+    v->light = cur->light;
+    v->shade = cur->shade;
+    v->angle = cur->angle;
+    v->pitch = cur->pitch;
+    v->horizon = cur->horizon;
+    mine->angle = theirs->angle;
+    const int64_t c = td_cos(theirs->angle), s = td_sin(theirs->angle);
+    const int64_t x = theirs->point->x - ((s * v->offset) >> 16);
+    const int64_t y = theirs->point->y + ((c * v->offset) >> 16);
+    mine->point->x = static_cast<TdFixed>(static_cast<uint32_t>(x));
+    mine->point->y = static_cast<TdFixed>(static_cast<uint32_t>(y));
+    mine->z = theirs->z;
+    mine->step_base = theirs->step_base;
+    TdArea* here = td_find_area(mine->point->x, mine->point->y, mine->z, 0);
+    if (here && here == theirs->area && mine->area != here) {
+        td_unlink_object(mine);
+        td_link_object(mine, here);
+    }
+}
 
 struct BuiltinHook {
     const char* name;
@@ -30,10 +181,10 @@ struct BuiltinHook {
 };
 
 constexpr BuiltinHook kBuiltinHooks[] = {
-    {"OPLAY", 16, hook_inert}, {"WALI", 0, hook_inert},  {"WRLI", 0, hook_inert},
-    {"RALI", 0, hook_inert},   {"RRLI", 0, hook_inert},  {"RWALI", 0, hook_inert},
-    {"RWRLI", 0, hook_inert},  {"RCTXV", 0, hook_inert}, {"VDEF", 32, hook_vdef},
-    {"VROT", 32, hook_inert},  {"VINS", 48, hook_inert}, {"VSTEREO", 48, hook_inert},
+    {"OPLAY", 16, hook_oplay}, {"WALI", 0, hook_wali},   {"WRLI", 0, hook_wrli},
+    {"RALI", 0, hook_rali},    {"RRLI", 0, hook_rrli},   {"RWALI", 0, hook_rwali},
+    {"RWRLI", 0, hook_rwrli},  {"RCTXV", 0, hook_rctxv}, {"VDEF", 32, hook_vdef},
+    {"VROT", 32, hook_vrot},   {"VINS", 48, hook_vins},  {"VSTEREO", 48, hook_vstereo},
 };
 
 }  // namespace

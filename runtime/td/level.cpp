@@ -15,6 +15,7 @@
 #include "runtime/td/hooks.h"
 #include "runtime/td/latch.h"
 #include "runtime/td/maths.h"
+#include "runtime/td/motion.h"
 #include "runtime/td/shade.h"
 #include "runtime/td/texture.h"
 #include "runtime/td/view.h"
@@ -326,6 +327,8 @@ void ClearLevel() {
         for (int32_t i = 0; i <= td_max_objects; ++i) td_slots[i].object = nullptr;
     td_pending_count = 0;
     td_current_view = nullptr;
+    td_rendering_view = nullptr;
+    td_motion_reset();
 }
 
 void td_load_level_image(const uint8_t* data, size_t size, const char* file) {

@@ -93,6 +93,9 @@ struct TdArea {
     TdArea* above;
     int16_t below_index, above_index;  // as read, resolved after every area is made
     int32_t light_offset;              // shade levels added to the depth shading
+    int32_t light;                     // the light value the lighting hooks apply
+    int16_t view_no;                   // the view whose buffer the ceiling may show
+    TdPicture view_picture;            // that buffer as a picture (pixels not owned)
     TdHook* hook;
     TdObject* objects;                 // the objects standing in the area
     TdWall** walls;                    // a run of the level's wall-pointer array
@@ -113,6 +116,7 @@ struct TdWall {
     TdFixed length;
     TdFixed tex_x, tex_y;
     int32_t light_offset;
+    int32_t light;  // the light value the lighting hooks apply
     TdHook* hook;
     int32_t frame_stamp;  // -1 at load
     int16_t index;        // index in the file
@@ -193,6 +197,8 @@ struct TdView {
     int16_t shade;
     int16_t angle, pitch, horizon;
     TdHook* hook;
+    TdFixed offset;   // sideways offset of a stereo view's viewer
+    TdView* inset_of; // the view an inset view draws into, none
     TdFixed focal, vfocal, half_tan, h_fixed;
     TdFixed cos0, sin0, dcos, dsin;
 };

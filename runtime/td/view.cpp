@@ -1,9 +1,12 @@
 // Views: each view's pixel buffer, row table and projection values, its
-// direction, and the frame command's refusal without a loaded level.
+// direction, and the frame: the engine's frame step, then every view in
+// turn with its hook told it was rendered.
 #include "runtime/td/view.h"
 
 #include "runtime/td/core.h"
+#include "runtime/td/hooks.h"
 #include "runtime/td/latch.h"
+#include "runtime/td/motion.h"
 
 namespace {
 
@@ -11,6 +14,8 @@ namespace {
 constexpr int64_t kFocalFactor = 90203;
 
 }  // namespace
+
+TdView* td_rendering_view = nullptr;
 
 void td_free_view(TdView* view) {
     if (!view) return;
@@ -72,4 +77,20 @@ void td_render() {
         td_latch(-1, "Td Map Not Loaded");
         return;
     }
+    td_frame_step();
+    if (!td_error.set) td_render_views();
+}
+
+void td_render_views() {
+    for (int32_t i = 0; i < td_views.used; ++i) {
+        td_render_view(td_rec<TdView>(td_views, i));
+        if (td_error.set) break;
+    }
+    ++td_frame_counter;
+}
+
+void td_render_view(TdView* view) {
+    if (!view || (view->x < 0 && view->y < 0)) return;
+    td_rendering_view = view;
+    td_call_proc(view->hook, view, kTdEventRendered, nullptr);
 }

@@ -15,3 +15,10 @@ void td_set_view_direction(TdView* view, int32_t angle, int32_t pitch);
 void td_free_view(TdView* view);
 // TdRender: one frame; without a loaded level -1 "Td Map Not Loaded".
 void td_render();
+// Every view in table order, stopping at a latched error; then the frame counter rises.
+void td_render_views();
+// One view: nothing for a view switched off (x and y negative); its hook
+// hears that it was rendered.
+void td_render_view(TdView* view);
+// The view being rendered.
+extern TdView* td_rendering_view;
