@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "runtime/core/tables.h"
@@ -403,6 +404,90 @@ int get_int(const NumExpr& how) {
     std::stable_sort(order.begin(), order.end(), [](size_t a, size_t b) { return a > b; });
     for (size_t p : order) t.insert(p, "(");
     return 0;
+}
+
+namespace {
+
+// Reads a numbers-only expression from left to right as the interpreter
+// works it out in integer mode: 32-bit wrapping, a fraction dropped, a
+// minus before an operand negating it.
+struct ConstantReader {
+    const std::string& t;
+    size_t i = 0;
+    bool ok = true;
+
+    char at() const { return i < t.size() ? t[i] : '\0'; }
+    void blanks() {
+        while (is_blank(at())) i++;
+    }
+
+    // One operand with its sign: a number or a bracketed group.
+    uint32_t operand() {
+        blanks();
+        bool negate = false;
+        if (at() == '-') {
+            negate = true;
+            i++;
+            blanks();
+        }
+        uint32_t v = 0;
+        if (at() == '(') {
+            i++;
+            v = group();
+            blanks();
+            if (at() != ')') ok = false;
+            i++;
+        } else if (std::isdigit(static_cast<unsigned char>(at()))) {
+            while (std::isdigit(static_cast<unsigned char>(at()))) v = v * 10u + static_cast<uint32_t>(t[i++] - '0');
+            if (at() == '.') {
+                i++;
+                while (std::isdigit(static_cast<unsigned char>(at()))) i++;
+            }
+        } else {
+            ok = false;
+        }
+        return negate ? 0u - v : v;
+    }
+
+    // Operands joined by operators, each applied to all before it.
+    uint32_t group() {
+        uint32_t v = operand();
+        for (;;) {
+            blanks();
+            const char op = at();
+            if (!ok || std::strchr("+-*/~&|^", op) == nullptr || op == '\0') return v;
+            i++;
+            const uint32_t r = operand();
+            const int32_t a = static_cast<int32_t>(v), b = static_cast<int32_t>(r);
+            switch (op) {
+            case '+': v += r; break;
+            case '-': v -= r; break;
+            case '*': v *= r; break;
+            case '&': v &= r; break;
+            case '|': v |= r; break;
+            case '^': v ^= r; break;
+            case '/':
+                if (b == 0) ok = false;
+                else v = b == -1 ? 0u - v : static_cast<uint32_t>(a / b);
+                break;
+            default:
+                if (b == 0) ok = false;
+                else v = b == -1 ? 0u : static_cast<uint32_t>(a % b);
+                break;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+bool constant_value(const std::string& text, long& value) {
+    ConstantReader r{text};
+    const uint32_t v = r.group();
+    r.blanks();
+    if (!r.ok || r.i < text.size()) return false;
+    value = static_cast<int32_t>(v);
+    return true;
 }
 
 // Appends the C text of a string expression, read as `how` asks, to

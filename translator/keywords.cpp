@@ -121,8 +121,8 @@ int do_keyword() {
     case tkPopRepeat: kw_pop_repeat(); break;
     case tkSwitch: kw_switch(); break;
     case tkCase: kw_case(); break;
-    case tkEndCase:
-    case tkPopCase: kw_end_case(); break;
+    case tkEndCase: kw_end_case(true); break;
+    case tkPopCase: kw_end_case(false); break;
     case tkDefaultCase: kw_default_case(); break;
     case tkEndSwitch: kw_end_switch(); break;
     case tkGoto: kw_goto(); break;

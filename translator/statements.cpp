@@ -442,6 +442,15 @@ void convert_line() {
             if (!limit()) return;
             continue;
         }
+        // Inside a Switch only a Case, a DefaultCase or EndSwitch may stand
+        // where no Case has begun.
+        const bool case_word = find_keyword(word) && (S.last_keyword == tkCase || S.last_keyword == tkDefaultCase ||
+                                                      S.last_keyword == tkEndSwitch);
+        if (!case_word && outside_case()) {
+            error("Not in Case");
+            skip_statement();
+            continue;
+        }
         if (find_keyword(word)) {
             do_keyword();
             continue;

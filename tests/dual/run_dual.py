@@ -11,8 +11,9 @@ program's source. Section lines start with "--- ":
                          (QELrt's closing report is not part of it)
   --- end TEXT           QELrt's closing report line (default: any
                          "End Of Program:(line N:offset M)")
-  --- refused TEXT       qel2c must refuse the program, printing this
-                         report line; the program then only runs in QELrt
+  --- refused TEXT       QELrt refuses the program (a compile error, or a
+                         run that ends with an error) and qel2c must refuse it
+                         too, printing this report line
 
 The translated program is built with the host C compiler from the C file,
 compiled/qel_lib.h and tests/translator/stub_runtime.c, and must end with
@@ -167,6 +168,16 @@ def check_program(tools, source, expected=None, end=None, refused=None):
         problems = []
         printed, report, p = run_qelrt(tools, work, name)
         problems += p
+        if refused is not None:
+            if report is not None and report.startswith(b"End Of Program"):
+                problems.append("QELrt ran the program to its end:\n" + casefile.show(printed))
+            out, status, _, _, p = translate_and_run(tools, work, name)
+            problems += p
+            if status == 0:
+                problems.append("qel2c translated a program it must refuse")
+            elif refused not in out:
+                problems.append(f"qel2c refused otherwise than with {refused!r}:\n" + casefile.show(out))
+            return problems
         if report is None:
             problems.append("QELrt's output has no closing report:\n" + casefile.show(printed))
         elif end is not None and report != end:
@@ -178,12 +189,6 @@ def check_program(tools, source, expected=None, end=None, refused=None):
         reference = expected if expected is not None else printed
         out, status, ran, rc, p = translate_and_run(tools, work, name)
         problems += p
-        if refused is not None:
-            if status == 0:
-                problems.append("qel2c translated a program it must refuse")
-            elif refused not in out:
-                problems.append(f"qel2c refused otherwise than with {refused!r}:\n" + casefile.show(out))
-            return problems
         if status != 0:
             problems.append("qel2c refused the program:\n" + casefile.show(out))
             return problems
