@@ -128,7 +128,15 @@ char *read_str(void) {
 /* Printing to standard output. */
 void s_print_i(long v) { printf("%ld", v); }
 void s_print_s(const char *s) { printf("%s", s ? s : ""); }
-void s_print_f(float v) { printf("%g", v); }
+/* A float as the compiled runtime prints it: "%f", then the trailing zeros
+   cut, one kept right after the point. */
+void s_print_f(float v) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "%f", v);
+    size_t n = strlen(buf);
+    while (n > 1 && buf[n - 1] == '0' && buf[n - 2] != '.') buf[--n] = 0;
+    printf("%s", buf);
+}
 void s_print_tab(void) { printf("\t"); }
 void s_print_newline(void) { printf("\n"); }
 
