@@ -86,7 +86,7 @@ void write_vars(FILE* f, Var* list) {
 void write_array_loops(FILE* f, ArrayEntry* a, const char* before, const char* after) {
     for (int i = 0; i <= a->last_dim; i++)
         std::fprintf(f, " for(a%d=0;a%d<=ac_%d_%d;a%d++)\n", i, i, a->number, i, i);
-    std::fprintf(f, "%s%s%s", before, kind_prefix(a->kind), a->name);
+    std::fprintf(f, "%s%s", before, array_c_name(a->kind, a->name).c_str());
     for (int i = 0; i <= a->last_dim; i++) std::fprintf(f, "[a%d]", i);
     std::fputs(after, f);
 }

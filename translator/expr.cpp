@@ -141,8 +141,7 @@ int array_element(int kind) {
         return 1;
     }
     ArrayEntry* a = S.cur_array;
-    S.new_line += kind_prefix(kind);
-    S.new_line += name;
+    S.new_line += array_c_name(kind, name);
     S.lptr++;  // '('
     int n = 0;
     for (;;) {
@@ -415,6 +414,7 @@ struct ConstantReader {
     const std::string& t;
     size_t i = 0;
     bool ok = true;
+    bool div_zero = false;
 
     char at() const { return i < t.size() ? t[i] : '\0'; }
     void blanks() {
@@ -467,11 +467,11 @@ struct ConstantReader {
             case '|': v |= r; break;
             case '^': v ^= r; break;
             case '/':
-                if (b == 0) ok = false;
+                if (b == 0) ok = false, div_zero = true;
                 else v = b == -1 ? 0u - v : static_cast<uint32_t>(a / b);
                 break;
             default:
-                if (b == 0) ok = false;
+                if (b == 0) ok = false, div_zero = true;
                 else v = b == -1 ? 0u : static_cast<uint32_t>(a % b);
                 break;
             }
@@ -481,10 +481,11 @@ struct ConstantReader {
 
 }  // namespace
 
-bool constant_value(const std::string& text, long& value) {
+bool constant_value(const std::string& text, long& value, bool* div_zero) {
     ConstantReader r{text};
     const uint32_t v = r.group();
     r.blanks();
+    if (div_zero) *div_zero = r.div_zero;
     if (!r.ok || r.i < text.size()) return false;
     value = static_cast<int32_t>(v);
     return true;

@@ -280,6 +280,8 @@ int scan_next();
 void unsupported_com(int keyword);
 const char* keyword_name(int keyword);
 const char* kind_prefix(int kind);
+std::string array_c_name(int kind, const std::string& name);
+std::string proc_c_name(int kind, const std::string& name);
 std::string c_comment(const std::string& rest);
 
 // Expressions (translator/expr.cpp), read as a NumExpr or StrExpr asks.
@@ -288,8 +290,9 @@ int get_str(const StrExpr& how = {});
 int array_element(int kind);
 // The value of a numbers-only expression's source text, worked out from
 // left to right at 32 bits as the interpreter does in integer mode; false
-// when it cannot be (a name, a cast, a division by zero).
-bool constant_value(const std::string& text, long& value);
+// when it cannot be (a name, a cast, a division by zero, which sets
+// *div_zero when given).
+bool constant_value(const std::string& text, long& value, bool* div_zero = nullptr);
 
 // Statements (translator/statements.cpp; the keyword statements translator/keywords.cpp).
 void convert_line();

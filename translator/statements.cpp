@@ -117,7 +117,7 @@ void array_assignment(const std::string& name, int kind) {
     std::string& t = S.new_line;
     t += " ";
     if (kind == kKindString) t += " set_str((char **)&";
-    t += kind_prefix(kind) + name;
+    t += array_c_name(kind, name);
     S.lptr++;
     int n = 0;
     for (;;) {
@@ -166,7 +166,7 @@ void procedure_call(const std::string& name, int kind) {
     std::string params = is_new ? "" : S.cur_proc->params;
     std::string& t = S.new_line;
     t += " ";
-    t += kind_prefix(kind) + name + "(";
+    t += proc_c_name(kind, name) + "(";
     skip_blanks();
     if (cur() == '[') {
         S.lptr++;
