@@ -58,7 +58,10 @@ void process_line(const std::string& text) {
     if (preprocess(S.line)) return;
     convert_line();
     close_oneline_ifs();
-    if (holds_code(S.new_line)) S.prev_line_oneline_if = S.line_closed_oneline && S.oneline_last_if;
+    if (holds_code(S.new_line)) {
+        S.prev_line_oneline_if = S.line_closed_oneline && S.closed_outer_oneline_if;
+        S.prev_line_oneline_else = S.line_closed_oneline && !S.closed_outer_oneline_if;
+    }
     store_line(S.new_line);
     S.new_line.clear();
 }

@@ -127,6 +127,28 @@ void leave_loop(int kind, int open, const char* not_in) {
 
 }  // namespace
 
+// The braces owed at the end of the innermost block If: the else-branches
+// of one-line Ifs that an Else alone on the next line continued, which end
+// where the block ends.
+std::string owed_braces() {
+    return S.block_ends.empty() ? std::string() : std::string(static_cast<size_t>(S.block_ends.back()), '}');
+}
+
+// The innermost block If ends here (its owed braces first); false when none is open.
+bool end_block_if() {
+    if (S.need_endif <= 0) return false;
+    emit(owed_braces());
+    if (!S.block_ends.empty()) S.block_ends.pop_back();
+    S.need_endif--;
+    return true;
+}
+
+// A block If or a block Else begins.
+void begin_block_if() {
+    S.need_endif++;
+    S.block_ends.push_back(0);
+}
+
 // If: the conditions joined by && and ||; true when THEN lets statements follow.
 bool kw_if() {
     emit("if(");
@@ -142,24 +164,45 @@ bool kw_if() {
     emit("){");
     if (S.had_then) {
         S.oneline_open++;
+        S.oneline_ifs.push_back(true);
         S.oneline_last_if = true;
         return true;
     }
-    S.need_endif++;
+    begin_block_if();
     return false;
 }
 
+// An Else inside one-line Ifs of this line belongs to the innermost of them,
+// as in the interpreter: that one is closed, and the Else continues it. An
+// Else after a one-line Else has no If left to continue: the interpreter
+// never runs its branch, and neither does the C text.
+void continue_innermost_oneline(const char* else_text) {
+    const bool was_if = S.oneline_ifs.empty() || S.oneline_ifs.back();
+    if (!S.oneline_ifs.empty()) S.oneline_ifs.pop_back();
+    S.oneline_open--;
+    S.line_closed_oneline = true;
+    emit("}");
+    emit(was_if ? else_text : " if(0)");
+}
+
 // Else, Else If and Else with a one-line branch; true when statements follow.
+// An Else at the start of the line after a one-line If continues that If, as
+// in the interpreter, even inside a block If.
 bool kw_else() {
     skip_blanks();
     bool else_if = next_word_is("IF") && is_blank(peek(2));
+    // After a line that ended with a one-line Else the interpreter has no If
+    // for the Else to continue, and never runs its branch.
+    const bool continues_last_line =
+        S.oneline_open == 0 && (S.prev_line_oneline_if || S.prev_line_oneline_else);
+    const std::string continued = S.prev_line_oneline_if ? "else" : "if(0)";
     if (else_if) {
         if (S.oneline_open > 0) {
-            close_oneline_ifs();
-            emit(" else");
-        } else if (S.need_endif > 0) {
+            continue_innermost_oneline(" else");
+        } else if (continues_last_line) {
+            emit(continued);
+        } else if (end_block_if()) {
             emit("} else");
-            S.need_endif--;
         } else {
             if (else_without_if()) return false;
             emit("else");
@@ -167,31 +210,47 @@ bool kw_else() {
         return true;
     }
     if (at_statement_end()) {
+        if (S.oneline_open > 1) {
+            // A block Else inside an outer one-line If would have to stay
+            // open past the end of the line that closes the outer If.
+            error("Else Without If");
+            return false;
+        }
         if (S.oneline_open > 0) {
             close_oneline_ifs();
             emit(" else{");
-            S.need_endif++;
+            begin_block_if();
+        } else if (continues_last_line && S.need_endif > 0) {
+            // Its branch ends where the block around it ends.
+            emit(continued + "{");
+            S.block_ends.back()++;
+        } else if (continues_last_line) {
+            emit(continued + "{");
+            begin_block_if();
         } else if (S.need_endif > 0) {
-            emit("} else{");
+            emit(owed_braces() + "} else{");
+            S.block_ends.back() = 0;
         } else {
             if (else_without_if()) return false;
             emit("else{");
-            S.need_endif++;
+            begin_block_if();
         }
         return false;
     }
     if (S.oneline_open > 0) {
-        close_oneline_ifs();
-        emit("else{");
-    } else if (S.need_endif > 0) {
+        continue_innermost_oneline("else");
+        emit("{");
+    } else if (continues_last_line) {
+        emit(continued + "{");
+    } else if (end_block_if()) {
         emit("}");
-        S.need_endif--;
         emit("else{");
     } else {
         if (else_without_if()) return false;
         emit("else{");
     }
     S.oneline_open++;
+    S.oneline_ifs.push_back(false);
     S.oneline_last_if = false;
     return true;
 }
@@ -199,8 +258,7 @@ bool kw_else() {
 // EndIf: closes the innermost block If (the brace is written even when none is open).
 void kw_end_if() {
     emit(" }");
-    if (S.need_endif > 0) S.need_endif--;
-    else error("EndIf without If");
+    if (!end_block_if()) error("EndIf without If");
 }
 
 // For: the loop head is stored as a line of its own; the exit test and the

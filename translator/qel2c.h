@@ -119,6 +119,7 @@ struct OpenBlocks {
     ForEntry* fors;
     BlockEntry* blocks;
     std::vector<Construct> constructs;
+    std::vector<int> block_ends;
 };
 
 // How the expression translators read an expression. Both end one at ':'
@@ -185,12 +186,15 @@ struct State {
     ForWord for_word_met;       // the word (TO or STEP) that ended a For's value
     bool to_may_end_arg;        // the command argument being read may end at the word To
     char last_end;              // what ended the last expression: ',' ']' ';' ')' ':' kEndedAtTo, else 0
+    int str_slots_live;         // string temporaries the enclosing expressions hold: a nested one takes the next
 
     // Code lines and open blocks.
     CodeLine *main_head, *main_tail, *proc_head, *proc_tail;
     CodeLine* proc_entry_line;  // the open procedure's first line, where its declarations go
     int need_endif;             // block Ifs open, each waiting for its EndIf
+    std::vector<int> block_ends;  // for each, innermost last: the braces it owes at its end
     int oneline_open;           // one-line Ifs and Elses of this line, each closed by "}" at its end
+    std::vector<bool> oneline_ifs;  // for each of them, innermost last: an If (true) or an Else
     int in_for, in_do, in_repeat, in_switch;  // loops and Switch blocks open
     std::vector<Construct> constructs;  // the open loops and Switch blocks, innermost last
     int construct_no;           // number of the last construct opened
@@ -232,8 +236,10 @@ struct State {
     long fail_alloc_after;      // tests: the allocation after this many fails (-1 never)
     int gosub_return_no;        // number of the last Gosub's return label _r_N
     bool prev_line_oneline_if;  // the last code line closed a one-line If, so an Else may continue it
+    bool prev_line_oneline_else;  // the last code line closed a one-line Else, after which an Else's branch never runs
     bool line_closed_oneline;   // this line closed one-line Ifs or Elses
     bool oneline_last_if;       // the last one-line block opened was an If (not an Else)
+    bool closed_outer_oneline_if;  // the outermost one-line block this line closed was an If
 };
 
 extern State S;
@@ -283,6 +289,17 @@ const char* kind_prefix(int kind);
 std::string array_c_name(int kind, const std::string& name);
 std::string proc_c_name(int kind, const std::string& name);
 std::string c_comment(const std::string& rest);
+
+// Holds the string temporaries below `count` for the enclosing expressions
+// while it lives, so that a string expression nested inside (a command's
+// argument within a string operand) takes temporaries of its own.
+struct HeldSlots {
+    int saved;
+    explicit HeldSlots(int count);
+    ~HeldSlots();
+    // Hold one more temporary, up to `count`.
+    void hold(int count);
+};
 
 // Expressions (translator/expr.cpp), read as a NumExpr or StrExpr asks.
 int get_int(const NumExpr& how = {});

@@ -195,8 +195,9 @@ static void free_blocks(BlockEntry*& list) {
 // At Procedure: sets the main program's open blocks aside; the procedure
 // starts with none open.
 void set_main_blocks_aside() {
-    S.main_blocks = {S.need_endif, S.in_for, S.in_do, S.in_repeat, S.in_switch, S.fors, S.blocks, {}};
+    S.main_blocks = {S.need_endif, S.in_for, S.in_do, S.in_repeat, S.in_switch, S.fors, S.blocks, {}, {}};
     S.main_blocks.constructs.swap(S.constructs);
+    S.main_blocks.block_ends.swap(S.block_ends);
     S.need_endif = S.in_for = S.in_do = S.in_repeat = S.in_switch = 0;
     S.fors = nullptr;
     S.blocks = nullptr;
@@ -216,6 +217,7 @@ void take_main_blocks_back() {
     S.fors = m.fors;
     S.blocks = m.blocks;
     S.constructs.swap(m.constructs);
+    S.block_ends.swap(m.block_ends);
     S.main_blocks = OpenBlocks{};
 }
 

@@ -153,3 +153,26 @@ char *s_Chr(long v) {
     ret_str[1] = 0;
     return ret_str;
 }
+char *s_Left(const char *s, long n) {
+    size_t len = s ? strlen(s) : 0;
+    size_t k = n < 0 ? 0 : (size_t)n < len ? (size_t)n : len;
+    memcpy(ret_str, s ? s : "", k);
+    ret_str[k] = 0;
+    return ret_str;
+}
+char *s_Right(const char *s, long n) {
+    size_t len = s ? strlen(s) : 0;
+    size_t k = n < 0 ? 0 : (size_t)n < len ? (size_t)n : len;
+    memmove(ret_str, (s ? s : "") + len - k, k);
+    ret_str[k] = 0;
+    return ret_str;
+}
+char *s_Mid(const char *s, long start, long count) {
+    size_t len = s ? strlen(s) : 0;
+    size_t from = start < 1 ? 0 : (size_t)start - 1;
+    if (from > len) from = len;
+    size_t k = count < 0 ? 0 : (size_t)count < len - from ? (size_t)count : len - from;
+    memmove(ret_str, (s ? s : "") + from, k);
+    ret_str[k] = 0;
+    return ret_str;
+}
