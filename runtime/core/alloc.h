@@ -2,8 +2,12 @@
    runtime, the image-file code, the file requester and the Td engine goes
    through here and adds one to its counter; every release subtracts one. At
    the end of a run each counter that is not zero is reported, so a leak or a
-   double release shows. Blocks come from the 32-bit arena, so programs can
-   address them. Usable from C (the compiled runtime) and C++. */
+   double release shows. Blocks come from the 32-bit arena; a block stays
+   its owner's own until the owner shares it with programs (arena_share,
+   arena_share_text in platform/arena.h), which is what Peek and Poke then
+   reach: a module that hands programs an address (a bank's Start, sprite
+   or sample data) shares that block. Usable from C (the compiled runtime)
+   and C++. */
 #ifndef QEL_ALLOC_H
 #define QEL_ALLOC_H
 
