@@ -33,6 +33,9 @@ extern unsigned char out_of_mem;
 void* qel_alloc(int32_t* counter, size_t n);
 /* As qel_alloc, with the block zeroed; n*size is checked for overflow. */
 void* qel_calloc(int32_t* counter, size_t n, size_t size);
+/* As qel_alloc, for a text programs may address (its characters before
+   its first 0 byte): the strings that variables hold. */
+void* qel_alloc_text(int32_t* counter, size_t n);
 /* Resize a counted block (the count is unchanged); NULL leaves p intact. */
 void* qel_realloc(void* p, size_t n);
 /* Release a counted block and uncount it; NULL is ignored. */
