@@ -17,6 +17,7 @@
 #include "platform/mouse.h"
 #include "platform/scanout.h"
 #include "platform/vesa.h"
+#include "platform/vga.h"
 #include "platform/vpc.h"
 #include "runtime/compositor.h"
 #include "runtime/core/alloc.h"
@@ -453,6 +454,34 @@ TEST_F(ScreensTest, ABankWhoseHeaderPromisesMoreThanItHoldsIsNoScreen) {
     store_le16(mem_bank[0] + 1, 200);
     qelg_put_pixel(9, 9, 4);
     EXPECT_EQ(qelg_get_pixel(9, 9), 4);
+}
+
+TEST_F(ScreensTest, ShiftUpOfSpeedZeroFirstCyclesAfter10001Ticks) {
+    ASSERT_EQ(set_screen_mode(3), kOk);
+    for (int i = 0; i < 256; ++i) our_pal[3 * i] = static_cast<uint8_t>(i & 63);
+    ASSERT_EQ(palette_cycle(1, 0, 16, 31), kOk);
+    EXPECT_EQ(our_little_cycle_de, 10000);
+    for (int t = 0; t < 10000; ++t) check_cycle_update();
+    EXPECT_EQ(our_pal[3 * 16], 16);
+    check_cycle_update();
+    // Rightwards: the last entry of the range comes first, the others move up one.
+    EXPECT_EQ(our_pal[3 * 16], 31);
+    EXPECT_EQ(our_pal[3 * 17], 16);
+    EXPECT_EQ(our_pal[3 * 31], 30);
+    EXPECT_EQ(our_pal[3 * 32], 32);
+    uint8_t dac[3];
+    vga_dac_entry(16, dac);
+    EXPECT_EQ(dac[0], 31);
+    // ShiftDown turns it leftwards; Shift 0 pauses it.
+    ASSERT_EQ(palette_cycle(2, 0, 16, 31), kOk);
+    for (int t = 0; t < 10001; ++t) check_cycle_update();
+    EXPECT_EQ(our_pal[3 * 16], 16);
+    ASSERT_EQ(palette_shift(0), kOk);
+    EXPECT_EQ(our_little_cycle, -2);
+    for (int t = 0; t < 30000; ++t) check_cycle_update();
+    EXPECT_EQ(our_pal[3 * 16], 16);
+    ASSERT_EQ(palette_shift(1), kOk);
+    EXPECT_EQ(our_little_cycle, 2);
 }
 
 // ---- The VESA driver -------------------------------------------------------------
