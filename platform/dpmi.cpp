@@ -75,6 +75,10 @@ void realmode_set_service(int vector, RealModeService service) {
     if (vector >= 0 && vector <= 255) host().services[static_cast<size_t>(vector)] = service;
 }
 
+RealModeService realmode_get_service(int vector) {
+    return vector >= 0 && vector <= 255 ? host().services[static_cast<size_t>(vector)] : nullptr;
+}
+
 int dpmi_simulate_real_mode_interrupt(int vector, DpmiRegs* r) {
     vpc_ensure();
     vclock_spend(kRealModeCallCostNs);

@@ -63,6 +63,9 @@ struct PmVector {
 using RealModeService = bool (*)(DpmiRegs& r);
 // Put a service on an interrupt number (nullptr removes it).
 void realmode_set_service(int vector, RealModeService service);
+// The service on an interrupt number (nullptr when none), so that a test can
+// put its own in front of it.
+RealModeService realmode_get_service(int vector);
 
 // 0300h: simulate a real-mode interrupt. Returns 0; the registers come back
 // in `r`. Costs a DOS call's time and is a poll point.

@@ -270,9 +270,11 @@ void updatescreen() {
     if (sprite_on) {
         const bool pointer_shown = mouseavail && mousevis == 1;
         if (pointer_shown) {
+            // The position in pixels: the driver's x, which counts half
+            // pixels in graphics modes, comes halved.
             int32_t mx = 0, my = 0;
             read_mouse_position(&mx, &my);
-            sprite_xpos[0] = mx / 2;
+            sprite_xpos[0] = mx;
             sprite_ypos[0] = my;
         }
         const bool pointer_active = pointer_shown && sprite_on[0] == 1;

@@ -4,6 +4,8 @@
 // window.
 #include "runtime/svga.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/arena.h"
@@ -54,6 +56,33 @@ void set_window(uint32_t position) {
     dpmi_simulate_real_mode_interrupt(0x10, &r);
 }
 
+// A frame whose rows are not packed in video memory: each row at its own
+// line, through the linear frame buffer or window by window.
+void flush_rows(const unsigned char* pixels) {
+    const size_t width = size_t(svga.width), stride = svga.bytes_per_line;
+    const uint32_t step = svga.linear ? 0 : 64 / svga.granularity_kb;
+    uint32_t window = UINT32_MAX;
+    for (size_t y = 0; y < size_t(svga.height); ++y) {
+        const unsigned char* row = pixels + y * width;
+        size_t offset = y * stride, done = 0;
+        if (svga.linear) {
+            std::memcpy(arena_ptr(svga.linear_address + uint32_t(offset)), row, width);
+            continue;
+        }
+        while (done < width) {
+            const uint32_t k = uint32_t((offset + done) / 65536);
+            const size_t in_window = (offset + done) % 65536;
+            const size_t n = std::min(width - done, size_t(65536) - in_window);
+            if (k != window) {
+                set_window(k * step);
+                window = k;
+            }
+            far_put(kLowMemSelector, 0xA0000 + uint32_t(in_window), row + done, n);
+            done += n;
+        }
+    }
+}
+
 }  // namespace
 
 void svga_reset(void) {
@@ -73,24 +102,31 @@ int svga_set_mode(int mode) {
         svga.width = le16(svga.mode_info + 18);
         svga.height = le16(svga.mode_info + 20);
         svga.granularity_kb = le16(svga.mode_info + 4);
+        svga.bytes_per_line = le16(svga.mode_info + 16);
         svga.frame_size = uint32_t(svga.width) * uint32_t(svga.height);
         if (svga.frame_size == 0) return 0;
-        if (version < 0x0200) svga.linear = 0;
+        // A BIOS that reports no bytes per line packs the rows; rows
+        // shorter than the mode is wide cannot hold it.
+        if (svga.bytes_per_line == 0) svga.bytes_per_line = uint32_t(svga.width);
+        if (svga.bytes_per_line < uint32_t(svga.width)) return 0;
+        const uint32_t memory = svga.bytes_per_line * uint32_t(svga.height);
+        const uint32_t physical = le32(svga.mode_info + 40);
+        // The linear frame buffer only where the mode has one (attribute bit 7 and an address).
+        if (version < 0x0200 || !(le16(svga.mode_info) & 0x80) || physical == 0) svga.linear = 0;
         if (svga.linear) {
-            uint32_t physical = le32(svga.mode_info + 40);
-            if (physical == 0 || dpmi_physical_address_mapping(physical, svga.frame_size, &svga.linear_address) != 0)
-                return 0;
+            if (dpmi_physical_address_mapping(physical, memory, &svga.linear_address) != 0) return 0;
         } else {
             // Window steps come from the granularity: one that does not
             // divide 64 KB would never move the window.
             if (svga.granularity_kb == 0 || svga.granularity_kb > 64 || 64 % svga.granularity_kb != 0) return 0;
-            svga.full_windows = svga.frame_size / 65536;
-            svga.last_window_bytes = svga.frame_size % 65536;
+            svga.full_windows = memory / 65536;
+            svga.last_window_bytes = memory % 65536;
         }
     } else {
         if (mode != 19) return 0;
         svga.width = 320;
         svga.height = 200;
+        svga.bytes_per_line = 320;
         svga.frame_size = 64000;
         svga.linear = 1;
         svga.in_first_megabyte = 1;
@@ -109,6 +145,11 @@ int svga_set_mode(int mode) {
 
 void svga_flush(const unsigned char* pixels) {
     if (svga.frame_size == 0) return;
+    const size_t width = size_t(svga.width);
+    if (svga.bytes_per_line != width) {
+        flush_rows(pixels);
+        return;
+    }
     if (svga.linear) {
         size_t bytes = size_t(svga.frame_size / 4) * 4;
         if (svga.in_first_megabyte) far_put(kLowMemSelector, svga.linear_address, pixels, bytes);

@@ -19,14 +19,19 @@ struct SvgaState {
     int in_first_megabyte;              /* the frame buffer is mode 13h's at A0000h */
     uint32_t linear_address;            /* where the linear frame buffer is mapped */
     int width, height;
+    uint32_t bytes_per_line;            /* the stride of video memory, at least the width */
     uint32_t frame_size;                /* width x height bytes */
-    uint32_t full_windows;              /* 64 KB windows of a frame */
+    uint32_t full_windows;              /* 64 KB windows of a frame (bytes_per_line x height) */
     uint32_t last_window_bytes;         /* bytes of the last, partial window */
     uint32_t granularity_kb;            /* window granularity */
 };
 extern struct SvgaState svga;
 
-/* Set a VESA mode (256 and above) or mode 19; 1 on success, 0 on failure. */
+/* Set a VESA mode (256 and above) or mode 19; 1 on success, 0 on failure
+   (no VESA BIOS, a mode it does not describe or refuses, a window
+   granularity that cannot step through a frame, a frame buffer that cannot
+   be mapped). The linear frame buffer is used only when the BIOS is 2.0 or
+   later and the mode has one. */
 int svga_set_mode(int mode);
 /* Copy a frame (the pixel bytes of a screen buffer of the mode's size) to video memory. */
 void svga_flush(const unsigned char* pixels);

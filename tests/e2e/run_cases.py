@@ -22,6 +22,16 @@ section or case:
   --- expect-file NAME escaped
   --- expect-file-hex NAME   the same, given as hexadecimal bytes
   --- expect-no-file NAME    a file that must not exist after the run
+  --- expect-file-lines NAME a file the program (or the PC stand-in) must
+                             have written, holding these lines in this
+                             order (other lines may come between them)
+  --- expect-shot NAME       a PNG capture the run must have written
+                             (QEL_SHOT or a script's shot), described by
+                             lines "size WxH", "rect X1 Y1 X2 Y2 R G B"
+                             (every pixel of X1..X2-1, Y1..Y2-1 has that
+                             8-bit colour), "pixel X Y R G B" and "hash H"
+                             (the FNV-1a hash of the RGB rows, as the frame
+                             log gives it)
   --- expect-wav NAME        a WAV capture the run must have written: lines
                              "rate N" and "channels N" for its header (8-bit
                              PCM), and "sound HEX..." lines giving its sound
@@ -61,11 +71,13 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "display"))
 import casefile  # noqa: E402
+import pngread  # noqa: E402
 
 MEMORY_REPORT = b"QEL MemoryError Magic No"
 TEXT_SECTIONS = ("stdout", "stdin", "script", "compiled-stdout")
-NAMED_SECTIONS = ("file", "expect-file", "expect-file-hex", "expect-wav")
+NAMED_SECTIONS = ("file", "expect-file", "expect-file-hex", "expect-wav", "expect-file-lines", "expect-shot")
 
 
 class Case(casefile.Case):
@@ -80,6 +92,8 @@ class Case(casefile.Case):
         self.env = {}
         self.timeout = 20.0
         self.expect_wavs = {}
+        self.expect_lines = {}
+        self.expect_shots = {}
         self.compiled_reason = None
         self.compiled_stdout = None
         self.compiled_status = None
@@ -104,6 +118,10 @@ def store_text(case, kind, name, escaped, lines):
         case.script = data
     elif kind == "compiled-stdout":
         case.compiled_stdout = data
+    elif kind == "expect-file-lines":
+        case.expect_lines[name] = [line.rstrip("\n") for line in lines if line.strip()]
+    elif kind == "expect-shot":
+        case.expect_shots[name] = [line.split("#")[0].split() for line in lines if line.split("#")[0].strip()]
     elif kind == "expect-wav":
         want = {"sound": ""}
         for line in lines:
@@ -180,6 +198,74 @@ def check_wav(case, work):
     return problems
 
 
+def check_lines(case, work):
+    """The problems with the files that must hold given lines in order."""
+    problems = []
+    for name, want in case.expect_lines.items():
+        path = os.path.join(work, name)
+        if not os.path.exists(path):
+            problems.append(f"file {name} was not written")
+            continue
+        with open(path, "r", errors="replace") as f:
+            got = f.read().splitlines()
+        at = 0
+        for line in want:
+            while at < len(got) and got[at] != line:
+                at += 1
+            if at == len(got):
+                problems.append(f"file {name}: line {line!r} missing (or out of order)")
+                break
+            at += 1
+    return problems
+
+
+def fnv1a(data):
+    """The 64-bit FNV-1a hash of some bytes."""
+    h = 0xCBF29CE484222325
+    for b in data:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def check_shots(case, work):
+    """The problems with the PNG captures the case describes."""
+    problems = []
+    for name, lines in case.expect_shots.items():
+        path = os.path.join(work, name)
+        if not os.path.exists(path):
+            problems.append(f"shot {name} was not written")
+            continue
+        with open(path, "rb") as f:
+            w, h, rgb = pngread.read_rgb(f.read())
+
+        def px(x, y):
+            i = (y * w + x) * 3
+            return tuple(rgb[i:i + 3])
+        for words in lines:
+            what, nums = words[0], words[1:]
+            if what == "size":
+                if f"{w}x{h}" != nums[0]:
+                    problems.append(f"shot {name} is {w}x{h}, not {nums[0]}")
+                    break
+            elif what == "hash":
+                got = f"{fnv1a(rgb):016x}"
+                if got != nums[0].lower():
+                    problems.append(f"shot {name} hashes to {got}, not {nums[0]}")
+            elif what in ("rect", "pixel"):
+                v = [int(n) for n in nums]
+                x1, y1 = v[0], v[1]
+                x2, y2 = (v[2], v[3]) if what == "rect" else (x1 + 1, y1 + 1)
+                want = tuple(v[-3:])
+                bad = [(x, y) for y in range(y1, y2) for x in range(x1, x2) if px(x, y) != want]
+                if bad:
+                    x, y = bad[0]
+                    problems.append(f"shot {name}: {len(bad)} pixels of {' '.join(words)} differ, "
+                                    f"the first at {x},{y} is {px(x, y)}")
+            else:
+                problems.append(f"shot {name}: unknown line {' '.join(words)}")
+    return problems
+
+
 def drop_separator(case, lines, at_end):
     """Blank lines that separate one case from the next belong to neither."""
     if lines is None or at_end:
@@ -227,6 +313,8 @@ def run_case(qelrt, case):
         problems += casefile.check_exit(proc, case.status)
         problems += casefile.check_files(case, work)
         problems += check_wav(case, work)
+        problems += check_lines(case, work)
+        problems += check_shots(case, work)
         return problems
 
 
