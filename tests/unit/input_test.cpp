@@ -11,6 +11,7 @@
 #include "platform/dpmi.h"
 #include "platform/extender.h"
 #include "platform/gameport.h"
+#include "platform/input.h"
 #include "platform/kbc.h"
 #include "platform/keymap.h"
 #include "platform/mouse.h"
@@ -630,6 +631,28 @@ TEST_F(JoystickTest, ReadJoystickCountsSamplesWhileTheTimersRun) {
     read_joystick();
     EXPECT_EQ(Joystick1X, 20);
     JoystickSense = JoystickRange = 0;
+}
+
+TEST_F(JoystickTest, CalibrationKeepsTheCentreAndARangeJustPastTheLargestCount) {
+    // Each corner and the centre: the stick moved there, a button pressed,
+    // then released.
+    std::string error;
+    ASSERT_TRUE(input_load_script_text("100 joy 0 10 10\n+0 joybuttons 1\n+200 joybuttons 0\n"
+                                       "+200 joy 0 250 240\n+0 joybuttons 2\n+200 joybuttons 0\n"
+                                       "+200 joy 0 120 130\n+0 joybuttons 1\n+200 joybuttons 0\n",
+                                       &error))
+        << error;
+    EXPECT_EQ(calibrate_joystick(), 1);
+    EXPECT_EQ(JoystickSense, 1);
+    EXPECT_EQ(JoystickRange, 280);
+    EXPECT_EQ(JoystickCenterX, 120);
+    EXPECT_EQ(JoystickCenterY, 130);
+    JoystickSense = JoystickRange = 0;
+}
+
+TEST_F(InputTest, CalibrationWithoutAJoystickGivesUpAtOnce) {
+    EXPECT_EQ(calibrate_joystick(), 0);
+    EXPECT_EQ(JoystickRange, 0);
 }
 
 }  // namespace
