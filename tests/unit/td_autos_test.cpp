@@ -359,6 +359,15 @@ TEST_F(TdAutos, SeekingAndWatchingObjectsTurnTowardTheirQuarry) {
     EXPECT_EQ(obj(1)->angle, 0);
 }
 
+TEST_F(TdAutos, AFeatureWithoutMemoryIsLatchedAndNotAdded) {
+    load(box_room());
+    qel_alloc_fail_after(1);
+    ASSERT_EQ(call(kCmdTdSetAuto, {0, kTdAutoMoveFloor, 2, 0, 64, kTdAutoOnce, 0, 0}), 0);
+    qel_alloc_fail_after(0);
+    EXPECT_EQ(error(), (Error{-2, "TdAutoFeatures"}));
+    EXPECT_EQ(feature_count(), 0);
+}
+
 TEST_F(TdAutos, RemovalAndTestCommandsMatchByKind) {
     load(box_room());
     place(1, 60, 200);
