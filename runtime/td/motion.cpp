@@ -84,6 +84,7 @@ struct WallFrame {
     int64_t c, s;          // cosine and sine of the direction
     int64_t along, across;  // 16.16
 };
+// The mover's place in the frame of a wall from point 1 toward point 2.
 WallFrame wall_frame(const Mover& m, const TdWall* w) {
     const int64_t wx = int64_t{w->p2->x} - w->p1->x, wy = int64_t{w->p2->y} - w->p1->y;
     const int32_t theta = td_atan2(static_cast<int32_t>(wx >> 8), static_cast<int32_t>(wy >> 8)) >> 16;
