@@ -558,7 +558,6 @@ int32_t run_loop() {
                 }
                 drop_text(*var);
                 *var = str_acc;
-                arena_share_text(str_acc);
                 str_acc = nullptr;
                 acc = 0;
                 pending_op = 0;

@@ -168,23 +168,25 @@ void free_eval_machinery();
 
 // The local variables a scope runs on: the slot arrays, whose scope they
 // are (a procedure's id, 0 the main program) and which procedure frame owns
-// them (-1: the main program's), with that frame's serial number.
+// them (-1: the main program's).
 struct LocalScope {
     int32_t* lnum;
     char** lstr;
     int32_t lnum_size, lstr_size;
     int32_t scope;
     int32_t owner;
-    uint32_t owner_serial;
 };
 
 struct GosubEntry {
     int32_t pc, line, offset;
     // Pushed by a Gosub handler that switched to its own scope's locals:
-    // Return gives back the locals it interrupted, and the number mode.
+    // Return gives back the locals it interrupted (while the frame that
+    // owns them, told by its serial number, is still open), and the number
+    // mode.
     bool resumes_scope;
     bool fixed;
     LocalScope resume;
+    uint32_t owner_serial;
 };
 extern GosubEntry* gosub_stack;
 extern int32_t gosub_depth;

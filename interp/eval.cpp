@@ -113,11 +113,14 @@ int32_t apply_operator(int32_t left, int32_t right, uint8_t op, bool fixed) {
 // ---- Strings ---------------------------------------------------------------------------
 
 // Append a text to a counted heap text, growing it to the combined length + 2.
+// A new block is shared with programs as a text (a resized one stays
+// shared): every text the string accumulator builds may become a
+// variable's, whose characters programs may address.
 char* str_append(char* text, const char* more) {
     if (!more || !*more) return text;
     const size_t la = text ? std::strlen(text) : 0;
     const size_t lb = std::strlen(more);
-    char* grown = static_cast<char*>(text ? qel_realloc(text, la + lb + 2) : qmalloc(la + lb + 2));
+    char* grown = static_cast<char*>(text ? qel_realloc(text, la + lb + 2) : qel_alloc_text(&malfreecntr, la + lb + 2));
     if (!grown) {
         qfree(text);
         str_out_of_mem = true;
@@ -224,6 +227,8 @@ int close_eval_frame(uint8_t kind, uint8_t conversion) {
             qfree(str_acc);
             str_acc = nullptr;
         }
+        // A command's text result may become a variable's.
+        if (str_acc) arena_share_text(str_acc);
         for (char*& a : arg_str) {
             if (a) {
                 qfree(a);
@@ -489,7 +494,6 @@ int array_store(int32_t id, bool text) {
         if (text) {
             qfree(a->texts[e]);
             a->texts[e] = str_acc;
-            arena_share_text(str_acc);
             str_acc = nullptr;
         } else {
             int32_t v = acc;
@@ -531,6 +535,13 @@ void clear_arrays() {
 
 namespace {
 
+// The two blocks of a call's local slots, with their sizes in bytes.
+struct LocalsPair {
+    char** strings;
+    int32_t* numerics;
+    size_t string_bytes, numeric_bytes;
+};
+
 // A call of a procedure: where it returns to with what the caller had in
 // hand, and the locals the call owns. The locals in use are the caller's
 // again when it returns; a Gosub handler may run on another scope's locals
@@ -544,6 +555,7 @@ struct ProcFrame {
     char* str;
     LocalScope caller;  // the locals in use at the call
     LocalScope own;     // the call's own locals
+    LocalsPair blocks;  // the blocks that hold them, with their sizes
     uint32_t serial;    // tells this call from a later one at the same depth
     int32_t eval_depth, index_depth, gosub_depth;
     int32_t saved_left;
@@ -559,10 +571,7 @@ int32_t cur_scope = 0;
 int32_t cur_owner = -1;
 
 // The locals in use now.
-LocalScope current_locals() {
-    const uint32_t serial = cur_owner >= 0 ? proc_frames[cur_owner].serial : 0;
-    return {lnum, lstr, lnum_size, lstr_size, cur_scope, cur_owner, serial};
-}
+LocalScope current_locals() { return {lnum, lstr, lnum_size, lstr_size, cur_scope, cur_owner}; }
 
 // Make these locals the ones in use.
 void use_locals(const LocalScope& l) {
@@ -589,60 +598,63 @@ namespace {
 
 // A procedure's local slots live in two blocks: the string slots (host
 // pointers, the interpreter's own) and the numeric slots, which programs may
-// address. Blocks of returned procedures are kept for the next calls.
-struct LocalsBlock {
-    void* block;
-    size_t size;
-};
-struct LocalsCache {
-    LocalsBlock kept[8];
-    int32_t count;
-};
-LocalsCache string_locals = {};
-LocalsCache numeric_locals = {};
+// address. The blocks of returned calls are kept in pairs, with their sizes,
+// for the next calls.
+LocalsPair locals_cache[8];
+int32_t locals_cached = 0;
 
-// A zeroed block of at least `size` bytes for a procedure's locals, kept
-// from an earlier call when one fits; none when out of memory. A new
-// numeric block is shared with programs.
-void* take_locals_block(LocalsCache& cache, size_t size, bool numeric) {
-    for (int32_t i = cache.count - 1; i >= 0; --i) {
-        if (cache.kept[i].size >= size && cache.kept[i].size <= size * 2) {
-            void* b = cache.kept[i].block;
-            cache.kept[i] = cache.kept[--cache.count];
-            std::memset(b, 0, size);
-            return b;
+// True when a kept block of `have` bytes serves a need of `need` bytes
+// without wasting more than half of it.
+inline bool fits(size_t have, size_t need) { return have >= need && have <= need * 2; }
+
+// Zeroed blocks for a call's locals, a kept pair when one fits; false (and
+// nothing taken) when out of memory. A new numeric block is shared with
+// programs.
+bool take_locals(size_t string_bytes, size_t numeric_bytes, LocalsPair* out) {
+    for (int32_t i = locals_cached - 1; i >= 0; --i) {
+        const LocalsPair& k = locals_cache[i];
+        if (fits(k.string_bytes, string_bytes) && fits(k.numeric_bytes, numeric_bytes)) {
+            *out = k;
+            locals_cache[i] = locals_cache[--locals_cached];
+            std::memset(out->strings, 0, string_bytes);
+            std::memset(out->numerics, 0, numeric_bytes);
+            return true;
         }
     }
-    void* b = qmalloc(size);
-    if (!b) return nullptr;
-    std::memset(b, 0, size);
-    if (numeric) arena_share(b, kArenaWholeBlock);
-    return b;
+    auto* strings = static_cast<char**>(qmalloc(string_bytes));
+    auto* numerics = static_cast<int32_t*>(qmalloc(numeric_bytes));
+    if (!strings || !numerics) {
+        qfree(strings);
+        qfree(numerics);
+        return false;
+    }
+    std::memset(strings, 0, string_bytes);
+    std::memset(numerics, 0, numeric_bytes);
+    arena_share(numerics, kArenaWholeBlock);
+    *out = {strings, numerics, string_bytes, numeric_bytes};
+    return true;
 }
 
-// Give a procedure's locals block back (its texts already freed).
-void release_locals_block(LocalsCache& cache, void* block) {
-    if (!block) return;
-    if (cache.count < 8) {
-        cache.kept[cache.count++] = {block, arena_block_size(block)};
+// Free a call's local texts and give its blocks back.
+void release_locals(const LocalScope& l, const LocalsPair& blocks) {
+    for (int32_t i = 0; i < l.lstr_size; ++i) qfree(l.lstr[i]);
+    if (locals_cached < 8) {
+        locals_cache[locals_cached++] = blocks;
         return;
     }
-    qfree(block);
-}
-
-// Free a call's local slots with their texts.
-void release_locals(const LocalScope& l) {
-    for (int32_t i = 0; i < l.lstr_size; ++i) qfree(l.lstr[i]);
-    release_locals_block(string_locals, l.lstr);
-    release_locals_block(numeric_locals, l.lnum);
+    qfree(blocks.strings);
+    qfree(blocks.numerics);
 }
 
 }  // namespace
 
 // Free the kept locals blocks.
 void free_locals_cache() {
-    for (LocalsCache* c : {&string_locals, &numeric_locals})
-        while (c->count > 0) qfree(c->kept[--c->count].block);
+    while (locals_cached > 0) {
+        const LocalsPair& k = locals_cache[--locals_cached];
+        qfree(k.strings);
+        qfree(k.numerics);
+    }
 }
 
 // 'y3' N: push a procedure frame, give the procedure fresh locals with its parameters, jump to its body.
@@ -652,18 +664,13 @@ int proc_call(int32_t id, int32_t& pc) {
     if (!reserve_one(proc_frames, proc_depth, proc_cap)) return kOutOfMemory;
     const int32_t nstr = (p->local_strings > 0 ? p->local_strings : 0) + 2;
     const int32_t nnum = (p->local_numerics > 0 ? p->local_numerics : 0) + 2;
-    void* strings = take_locals_block(string_locals, static_cast<size_t>(nstr) * sizeof(char*), false);
-    if (!strings) return kOutOfMemory;
-    void* numerics = take_locals_block(numeric_locals, static_cast<size_t>(nnum) * sizeof(int32_t), true);
-    if (!numerics) {
-        release_locals_block(string_locals, strings);
+    LocalsPair blocks;
+    if (!take_locals(static_cast<size_t>(nstr) * sizeof(char*), static_cast<size_t>(nnum) * sizeof(int32_t), &blocks))
         return kOutOfMemory;
-    }
     const int32_t frame = proc_depth++;
-    const LocalScope own = {static_cast<int32_t*>(numerics), static_cast<char**>(strings), nnum, nstr, p->id, frame,
-                            ++next_serial};
+    const LocalScope own = {blocks.numerics, blocks.strings, nnum, nstr, p->id, frame};
     proc_frames[frame] = {pcode_line, pcode_offset, pc, p->type, fixed_mode, pending_op, acc, str_acc,
-                          current_locals(), own, own.owner_serial, eval_depth, index_depth, gosub_depth,
+                          current_locals(), own, blocks, ++next_serial, eval_depth, index_depth, gosub_depth,
                           saved_left, saved_left_str};
     acc = 0;
     pending_op = 0;
@@ -690,7 +697,8 @@ int proc_call(int32_t id, int32_t& pc) {
 // 'y1' / 'y2': return to the caller with or without a value, setting Param, Param# and Param$.
 int proc_return(bool with_value, int32_t& pc) {
     if (proc_depth == 0) return kNotInUserProc;
-    const ProcFrame f = proc_frames[--proc_depth];
+    // The frame stays in place while it is read: nothing pushes one meanwhile.
+    const ProcFrame& f = proc_frames[--proc_depth];
     pcode_line = f.line;
     pcode_offset = f.offset;
     pc = f.ret_pc;
@@ -728,7 +736,7 @@ int proc_return(bool with_value, int32_t& pc) {
         pending_op = f.pending;
         str_acc = f.str;
     }
-    release_locals(f.own);
+    release_locals(f.own, f.blocks);
     use_locals(f.caller);
     fixed_mode = f.caller_fixed;
     qfree(saved_left_str);
@@ -778,6 +786,7 @@ int enter_gosub_handler(int32_t scope, int32_t& pc) {
     e.resumes_scope = true;
     e.fixed = fixed_mode;
     e.resume = current_locals();
+    e.owner_serial = cur_owner >= 0 ? proc_frames[cur_owner].serial : 0;
     use_locals(target);
     return kOk;
 }
@@ -785,7 +794,7 @@ int enter_gosub_handler(int32_t scope, int32_t& pc) {
 // Give back the locals a Gosub handler interrupted, while their frame is open.
 void resume_scope(const GosubEntry& e) {
     const LocalScope& l = e.resume;
-    const bool open = l.owner < 0 || (l.owner < proc_depth && proc_frames[l.owner].serial == l.owner_serial);
+    const bool open = l.owner < 0 || (l.owner < proc_depth && proc_frames[l.owner].serial == e.owner_serial);
     if (open) use_locals(l);
     fixed_mode = e.fixed;
 }
@@ -797,7 +806,7 @@ int32_t proc_base_index_depth() { return proc_depth ? proc_frames[proc_depth - 1
 void free_proc_frames() {
     while (proc_depth > 0) {
         const ProcFrame& f = proc_frames[--proc_depth];
-        release_locals(f.own);
+        release_locals(f.own, f.blocks);
         use_locals(f.caller);
         qfree(f.str);
         qfree(saved_left_str);

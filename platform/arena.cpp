@@ -199,7 +199,8 @@ struct Arena {
         return idx;
     }
 
-    void* alloc(size_t n) {
+    // A new block of n bytes, shared as `sh` says.
+    void* alloc(size_t n, Share sh = Share{}) {
         if (n > 0xFFFFFFF0u || !within_limit(n)) return nullptr;
         size_t need = n + kRedzone;
         if (need == 0) need = 1;
@@ -216,7 +217,7 @@ struct Arena {
                 s.on_partial = false;
             }
             s.req[b] = static_cast<uint32_t>(n);
-            s.share[b] = Share{};
+            s.share[b] = sh;
             used += n;
             uint8_t* p = base + size_t(s.first_chunk) * kChunk + size_t(b) * kClassSizes[cls];
             QEL_UNPOISON(p, n);
@@ -227,7 +228,7 @@ struct Arena {
         if (first == UINT32_MAX) return nullptr;
         for (uint32_t c = first; c < first + nchunks; ++c) chunks[c] = {ChunkKind::Large, first, 0, Share{}};
         chunks[first].req = static_cast<uint32_t>(n);
-        chunks[first].share = Share{};
+        chunks[first].share = sh;
         large[first] = {nchunks, static_cast<uint32_t>(n)};
         used += n;
         uint8_t* p = base + size_t(first) * kChunk;
@@ -278,8 +279,9 @@ struct Arena {
         Slab& s = slabs[w.slab];
         uint8_t* bp = base + size_t(s.first_chunk) * kChunk + size_t(w.block) * kClassSizes[s.cls];
         QEL_POISON(bp, kClassSizes[s.cls]);
+        // What the block shared goes with it: a free block is never found,
+        // and the next one made there says what it shares.
         s.req[w.block] = UINT32_MAX;
-        s.share[w.block] = Share{};
         s.free_idx.push_back(w.block);
         if (!s.on_partial) {
             partial[s.cls].push_back(w.slab);
@@ -355,12 +357,10 @@ struct Arena {
                 }
             }
         }
-        void* q = alloc(n);
+        void* q = alloc(n, share_of(w));
         if (!q) return nullptr;
         std::memcpy(q, p, std::min(n, w.size));
-        const Share kept = share_of(w);
         free_block(p);
-        set_share(q, kept);
         return q;
     }
 
@@ -444,6 +444,7 @@ Arena& arena() {
 }  // namespace
 
 void* arena_alloc(size_t n) { return arena().alloc(n); }
+void* arena_alloc_text(size_t n) { return arena().alloc(n, Share{Access::Text, 0}); }
 void* arena_realloc(void* p, size_t n) { return arena().realloc_block(p, n); }
 void arena_free(void* p) {
     if (p) arena().free_block(p);

@@ -12,6 +12,9 @@
 
 // Allocate n bytes (n may be 0) from the arena; nullptr when it is exhausted.
 void* arena_alloc(size_t n);
+// As arena_alloc, for a block that will hold a text programs may address
+// (as arena_share_text says).
+void* arena_alloc_text(size_t n);
 // Resize a block, keeping its contents; nullptr (and the old block intact) on failure.
 void* arena_realloc(void* p, size_t n);
 // Return a block to the arena; nullptr is ignored.

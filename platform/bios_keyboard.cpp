@@ -6,6 +6,7 @@
 
 #include "dpmi.h"
 #include "extender.h"
+#include "kbc.h"
 #include "keymap.h"
 #include "lowmem.h"
 #include "port_bus.h"
@@ -22,8 +23,9 @@ constexpr uint16_t kBufEnd = 0x3E;
 
 struct State {
     bool e0 = false;
+    int e1_left = 0;      // bytes of a Pause sequence still to come
     int alt_number = -1;  // value typed on the keypad while Alt is held, kept as a byte
-    int delay = 1, rate = 12;
+    int delay = 1, rate = 0x0B;
 };
 
 State& st() {
@@ -48,7 +50,16 @@ void ctrl_break_hit() {
 // Interrupt 9: one scan byte from port 60h.
 void handle_scan_byte(uint8_t b) {
     State& s = st();
-    if (b == 0xE0 || b == 0xE1) {
+    // Pause (E1 1D 45 E1 9D C5): nothing for the buffer or the flags.
+    if (s.e1_left > 0) {
+        --s.e1_left;
+        return;
+    }
+    if (b == 0xE1) {
+        s.e1_left = 2;
+        return;
+    }
+    if (b == 0xE0) {
         s.e0 = true;
         return;
     }
@@ -153,6 +164,7 @@ bool int16(DpmiRegs& r) {
             if (r.al() != 0x05) return false;
             st().delay = r.bh() & 3;
             st().rate = r.bl() & 31;
+            kbc_set_typematic(st().delay, st().rate);
             return true;
         case 0x05:
             r.set_al(bios_key_store(r.cx()) ? 0 : 1);

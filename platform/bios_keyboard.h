@@ -2,9 +2,10 @@
 // controller into key codes in the BIOS buffer (scan code x 256 + character,
 // 15 codes in the data area at 41Eh) and keeps the shift-state byte at 417h;
 // and interrupt 16h: read (00h/10h), test (01h/11h), shift state (02h/12h),
-// typematic delay and rate (0305h, recorded). Ctrl+Break sets the
-// extender's Ctrl+Break record. When a program hooks vector 9 itself, the
-// BIOS buffer receives nothing.
+// typematic delay and rate (0305h, recorded and sent to the keyboard).
+// Ctrl+Break sets the extender's Ctrl+Break record; the Pause key's
+// sequence is passed over. When a program hooks vector 9 itself, the BIOS
+// buffer receives nothing.
 #pragma once
 
 #include <cstdint>

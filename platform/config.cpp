@@ -159,6 +159,10 @@ VpcConfig vpc_config_from_env() {
     if (c.drives.empty()) c.drives = parse_drives("C=fixed:/");
     c.mouse_present = env_flag("QEL_MOUSE", true);
     c.joystick_present = env_flag("QEL_JOYSTICK", false);
+    if (const char* v = env("QEL_JOYSTICK"); v && !std::strcmp(v, "sdl")) {
+        c.joystick_present = true;
+        c.joystick_sdl = true;
+    }
     if (const char* v = env("QEL_PRINTER")) c.printer_file = v;
     if (const char* v = env("QEL_PRINTER_STATUS")) c.printer_status = static_cast<uint8_t>(std::strtoul(v, nullptr, 0) & 0xFF);
     if (const char* v = env("QEL_INPUT")) c.input_script = v;

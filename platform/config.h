@@ -49,7 +49,8 @@ struct VpcConfig {
     int year = 2000, month = 1, day = 1, hour = 12, minute = 0, second = 0, hundredths = 0;
     std::vector<DriveConfig> drives;      // default: C: fixed, the host root
     bool mouse_present = true;
-    bool joystick_present = false;
+    bool joystick_present = false;        // a game port with its sticks
+    bool joystick_sdl = false;            // the sticks are SDL's devices
     std::string printer_file;             // empty: printed text is dropped
     uint8_t printer_status = 0x90;
     std::string input_script;             // path of the input script, empty for none

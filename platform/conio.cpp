@@ -296,6 +296,29 @@ int getch() {
     return ch;
 }
 
+int getkey() {
+    vpc_ensure();
+    Screen& s = scr();
+    if (s.unget >= 0) {
+        int c = s.unget;
+        s.unget = -1;
+        return c;
+    }
+    if (s.pending >= 0) {
+        int c = 256 + s.pending;
+        s.pending = -1;
+        return c;
+    }
+    input_note_interest();
+    console_show();
+    DpmiRegs r{};
+    r.set_ah(0x10);
+    dpmi_simulate_real_mode_interrupt(0x16, &r);
+    const uint8_t ch = r.al(), scan = r.ah();
+    if ((ch == 0 || ch == 0xE0) && scan != 0) return 256 + scan;
+    return ch;
+}
+
 int getche() {
     int c = getch();
     if (c) putch(c);

@@ -71,6 +71,10 @@ int kbhit();
 // Read a key without echo, waiting for one; extended keys give 0, then
 // their scan code on the next call.
 int getch();
+// Read a key without echo, waiting for one, as one value: its character,
+// or 256 + its scan code for a key without one (cursor up 328); a key code
+// of 0 (Alt with keypad 0) gives 0.
+int getkey();
 // getch() with the character echoed.
 int getche();
 // Push a character back for the next getch().

@@ -11,10 +11,10 @@
 #include "vpc.h"
 
 volatile sig_atomic_t extender_break_record = 0;
+volatile sig_atomic_t extender_termination_flag = 0;
 
 namespace {
 volatile sig_atomic_t& ctrl_break_flag = extender_break_record;
-volatile sig_atomic_t termination_flag = 0;
 bool recording = false;
 
 // SIGINT stands in for Ctrl+C/Ctrl+Break from the host terminal.
@@ -36,14 +36,14 @@ sig_atomic_t monotonic_seconds() {
 // the program and to its process group at once; a request that comes again
 // after the program had two seconds to end ends it at once.
 void on_termination(int sig) {
-    if (termination_flag) {
+    if (extender_termination_flag) {
         if (monotonic_seconds() - termination_second < 2) return;
         std::signal(sig, SIG_DFL);
         std::raise(sig);
         return;
     }
     termination_second = monotonic_seconds();
-    termination_flag = 1;
+    extender_termination_flag = 1;
     ctrl_break_flag = 1;
 }
 
@@ -65,7 +65,6 @@ void extender_record_ctrl_break(bool on) {
     watch_termination(SIGHUP, on);
 }
 
-bool extender_termination_requested() { return termination_flag != 0; }
 
 bool extender_take_ctrl_break() {
     bool was = ctrl_break_flag != 0;

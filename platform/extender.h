@@ -12,9 +12,10 @@ extern "C" volatile sig_atomic_t extender_break_record;
 // program, and switch the Ctrl+C signal off (on) or restore it (off). While
 // on, SIGTERM and SIGHUP are recorded too, as a request to end the program.
 void extender_record_ctrl_break(bool on);
-// True once SIGTERM or SIGHUP asked the program to end: the run must end as
+// Set once SIGTERM or SIGHUP asked the program to end: the run must end as
 // a Ctrl+Break ends it, whatever Break and the break handler say.
-bool extender_termination_requested();
+extern volatile sig_atomic_t extender_termination_flag;
+inline bool extender_termination_requested() { return extender_termination_flag != 0; }
 // Read the extender's Ctrl+Break flag, clearing it; true when a break was recorded.
 bool extender_take_ctrl_break();
 // Peek at the flag without clearing it.

@@ -32,7 +32,7 @@
 
 namespace {
 
-enum class Ev { Char, Down, Up, Tap, Mouse, Buttons, Joy, JoyButtons, Break, Printer, Shot, End };
+enum class Ev { Char, Down, Up, Tap, Pause, PrintScreen, Mouse, Buttons, Joy, JoyButtons, Break, Printer, Shot, End };
 
 struct Event {
     uint64_t at;
@@ -82,6 +82,8 @@ void run_event(const Event& e) {
         case Ev::Down: kbc_key_down(static_cast<uint8_t>(e.a), e.b != 0); break;
         case Ev::Up: kbc_key_up(static_cast<uint8_t>(e.a), e.b != 0); break;
         case Ev::Tap: kbc_tap(static_cast<uint8_t>(e.a), e.b != 0); break;
+        case Ev::Pause: kbc_pause_key(kbc_key_held(kScanCtrl)); break;
+        case Ev::PrintScreen: kbc_print_screen(e.a != 0, kbc_key_held(kScanAlt)); break;
         case Ev::Mouse: mouse_host_move(e.a, e.b); break;
         case Ev::Buttons: mouse_host_buttons(e.a); break;
         case Ev::Joy: gameport_set_axes(e.a, e.b, e.c); break;
@@ -261,6 +263,15 @@ bool input_load_script_text(const std::string& text, std::string* error) {
                 sc.events.push_back({t_at, Ev::Char, static_cast<uint8_t>(t[i])});
             }
             at = t_at;
+        } else if ((cmd == "key" || cmd == "down" || cmd == "up") && !args.empty() &&
+                   (args[0] == "pause" || args[0] == "printscreen")) {
+            // Keys whose codes are sequences: Pause all at its press.
+            if (args[0] == "pause") {
+                if (cmd != "up") sc.events.push_back({at, Ev::Pause});
+            } else {
+                if (cmd != "up") sc.events.push_back({at, Ev::PrintScreen, 1});
+                if (cmd != "down") sc.events.push_back({at, Ev::PrintScreen, 0});
+            }
         } else if (cmd == "key" || cmd == "down" || cmd == "up") {
             uint8_t scan;
             bool ext;

@@ -16,6 +16,7 @@
 #include "dos_services.h"
 #include "gameport.h"
 #include "input.h"
+#include "joystick_sdl.h"
 #include "kbc.h"
 #include "mouse.h"
 #include "printer.h"
@@ -45,6 +46,8 @@ void machine_reset_devices(const VpcConfig& config) {
     mouse_attach();
     gameport_reset(config.joystick_present);
     gameport_attach();
+    if (config.joystick_sdl) joystick_sdl_open();
+    else joystick_sdl_close();
     printer_reset(config.printer_file, config.printer_status);
     printer_attach();
     dos_services_reset(config);
@@ -84,5 +87,6 @@ void machine_shutdown_devices() {
     printer_shutdown();
     uart_shutdown();
     input_shutdown();
+    joystick_sdl_close();
     audio_shutdown();
 }

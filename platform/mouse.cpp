@@ -15,6 +15,10 @@ struct Mouse {
     int counter = -1;
     int xmin = 0, xmax = 639, ymin = 0, ymax = 199;
     int sens_h = 50, sens_v = 50, threshold = 50;
+    int mickeys_x = 8, mickeys_y = 16;    // mickeys per 8 units of motion
+    int motion_x = 0, motion_y = 0;       // mickeys counted since the last 0Bh
+    int remainder_x = 0, remainder_y = 0; // motion not yet a whole mickey (x 8)
+    int calls[256] = {};
 };
 
 Mouse& ms() {
@@ -53,9 +57,13 @@ int s16(uint16_t v) { return v >= 0x8000 ? int(v) - 0x10000 : int(v); }
 bool int33(DpmiRegs& r) {
     Mouse& m = ms();
     if (!m.present) return false;
+    if (r.ax() < 256) ++m.calls[r.ax()];
     switch (r.ax()) {
         case 0x0000:
             m.counter = -1;
+            m.mickeys_x = 8;
+            m.mickeys_y = 16;
+            m.motion_x = m.motion_y = 0;
             default_ranges(m);
             m.x = (m.xmax + 1) / 2;
             m.y = (m.ymax + 1) / 2;
@@ -89,6 +97,15 @@ bool int33(DpmiRegs& r) {
             m.ymax = std::max(s16(r.cx()), s16(r.dx()));
             clamp(m);
             return true;
+        case 0x000B:
+            r.set_cx(static_cast<uint16_t>(m.motion_x));
+            r.set_dx(static_cast<uint16_t>(m.motion_y));
+            m.motion_x = m.motion_y = 0;
+            return true;
+        case 0x000F:
+            if (s16(r.cx()) > 0) m.mickeys_x = s16(r.cx());
+            if (s16(r.dx()) > 0) m.mickeys_y = s16(r.dx());
+            return true;
         case 0x001A:
             m.sens_h = r.bx();
             m.sens_v = r.cx();
@@ -108,12 +125,26 @@ bool int33(DpmiRegs& r) {
 
 void mouse_host_move(int x, int y) {
     Mouse& m = ms();
+    mouse_host_motion(x - m.x, y - m.y);
     m.x = x;
     m.y = y;
     clamp(m);
 }
 
 void mouse_host_buttons(int buttons) { ms().buttons = buttons & 7; }
+
+void mouse_host_motion(int dx, int dy) {
+    Mouse& m = ms();
+    // Mickeys = units x ratio / 8, the fractions carried to the next move.
+    m.remainder_x += dx * m.mickeys_x;
+    m.remainder_y += dy * m.mickeys_y;
+    m.motion_x += m.remainder_x / 8;
+    m.motion_y += m.remainder_y / 8;
+    m.remainder_x %= 8;
+    m.remainder_y %= 8;
+}
+
+int mouse_calls(int ax) { return ax >= 0 && ax < 256 ? ms().calls[ax] : 0; }
 
 int mouse_x() { return ms().x; }
 int mouse_y() { return ms().y; }

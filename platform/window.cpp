@@ -1,7 +1,9 @@
 // The SDL2 window of the virtual PC: the scaled picture goes into a
 // streaming texture of the window's size and is copied one to one (in
 // fullscreen, scaled to fit); SDL's key and mouse events become set-1 scan
-// codes at the keyboard controller and pointer moves of the mouse driver.
+// codes at the keyboard controller (the keyboard itself repeats a held key,
+// so SDL's own repeats are dropped) and pointer moves of the mouse driver
+// in its units for the mode shown.
 #include "window.h"
 
 #include <SDL.h>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "conio.h"
 #include "input.h"
 #include "kbc.h"
 #include "mouse.h"
@@ -24,6 +27,7 @@ struct Window {
     int scale_setting = 0;
     int tex_w = 0, tex_h = 0;
     int frame_w = 0, frame_h = 0;
+    bool frame_graphics = false;
     bool fullscreen = false;
     bool video_up = false;        // SDL's video subsystem is initialised
     std::vector<uint8_t> pixels;  // the scaled picture, RGB
@@ -103,6 +107,12 @@ Scan scan_of(SDL_Scancode sc) {
         case SDL_SCANCODE_KP_7: return {0x47, false};
         case SDL_SCANCODE_KP_8: return {0x48, false};
         case SDL_SCANCODE_KP_9: return {0x49, false};
+        case SDL_SCANCODE_NONUSBACKSLASH: return {0x56, false};
+        case SDL_SCANCODE_NONUSHASH: return {0x2B, false};
+        case SDL_SCANCODE_LGUI: return {0x5B, true};
+        case SDL_SCANCODE_RGUI: return {0x5C, true};
+        case SDL_SCANCODE_APPLICATION: return {0x5D, true};
+        case SDL_SCANCODE_SYSREQ: return {0x54, false};
         default: return {0, false};
     }
 }
@@ -140,9 +150,13 @@ void move_mouse(int x, int y) {
     if (d.w <= 0 || d.h <= 0) return;
     int fx = std::clamp((x - d.x) * st.frame_w / d.w, 0, st.frame_w - 1);
     int fy = std::clamp((y - d.y) * st.frame_h / d.h, 0, st.frame_h - 1);
-    int xmin, xmax, ymin, ymax;
-    mouse_ranges(&xmin, &xmax, &ymin, &ymax);
-    mouse_host_move(xmin + fx * (xmax - xmin + 1) / st.frame_w, ymin + fy * (ymax - ymin + 1) / st.frame_h);
+    // Graphics: the driver counts x in half pixels (the runtime sets its
+    // range to twice the width); text: 8 units a character cell, 640 across.
+    if (st.frame_graphics) {
+        mouse_host_move(fx * 2, fy);
+    } else {
+        mouse_host_move(fx * 640 / st.frame_w, fy * text_screen_rows() * 8 / st.frame_h);
+    }
 }
 
 // Between the window and fullscreen on the desktop.
@@ -207,6 +221,7 @@ void window_present(const Frame& frame) {
     }
     st.frame_w = frame.width;
     st.frame_h = frame.height;
+    st.frame_graphics = frame.graphics;
     if (!st.tex) return;
     // Scale: every output row from its source row, columns repeated `s` times.
     size_t out_row = size_t(ow) * 3;
@@ -246,6 +261,16 @@ void window_pump() {
                 bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
                 if (sc == SDL_SCANCODE_F11 || (alt && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER))) {
                     if (down && !e.key.repeat) toggle_fullscreen();
+                    break;
+                }
+                // The keyboard repeats a held key itself.
+                if (e.key.repeat) break;
+                if (sc == SDL_SCANCODE_PAUSE) {
+                    if (down) kbc_pause_key((e.key.keysym.mod & KMOD_CTRL) != 0);
+                    break;
+                }
+                if (sc == SDL_SCANCODE_PRINTSCREEN) {
+                    kbc_print_screen(down, alt);
                     break;
                 }
                 Scan k = scan_of(sc);

@@ -17,6 +17,7 @@
 #include "runtime/core/status.h"
 #include "runtime/core/tables.h"
 #include "runtime/core/wait_loop.h"
+#include "runtime/input_commands.h"
 #include "runtime/modes.h"
 #include "runtime/modex/modex.h"
 #include "runtime/poll.h"
@@ -44,8 +45,7 @@ namespace {
 // defaults, and the wait loops' tick. At the end the screen buffers go and
 // a graphics mode returns to text.
 int display_run_start(const RunLimits&) {
-    qfree(pvdu_scr);
-    pvdu_scr = nullptr;
+    free_video_buffers();
     our_doublebuff = 0;
     autoupdate = 1;
     mouseavail = 0;
@@ -55,10 +55,7 @@ int display_run_start(const RunLimits&) {
 }
 
 void display_run_end() {
-    qfree(vdu_scr);
-    vdu_scr = nullptr;
-    qfree(pvdu_scr);
-    pvdu_scr = nullptr;
+    free_video_buffers();
     if (in_graphics_mode()) runtime_defaults(false, false);
     clear_key();
     if (keyboard_installed) remove_keyboard();
@@ -80,6 +77,12 @@ int lists_start(const RunLimits&) {
 
 int serial_start(const RunLimits&) {
     serial_run_start();
+    return kOk;
+}
+
+// Input: no mouse driver known yet and no joystick detected.
+int input_start(const RunLimits&) {
+    input_run_start();
     return kOk;
 }
 
@@ -109,7 +112,7 @@ int sound_start(const RunLimits& limits) {
 // Sprites: the active sprite slots (slot 0 the mouse pointer); at the end
 // the sprite store, the 3D objects, the zones and the work buffers go too.
 int sprites_start(const RunLimits& limits) {
-    return alloc_sprite_slots(limits.sprites + 1) ? kOutOfMemory : kOk;
+    return alloc_sprite_slots(limits.sprites) ? kOutOfMemory : kOk;
 }
 
 void sprites_end() {
@@ -155,6 +158,7 @@ constexpr RunModule kRunModules[] = {
     {"linked lists", lists_start, lists_run_end},
     {"Mode-X and VESA", video_start, nullptr},
     {"display", display_run_start, display_run_end},
+    {"keyboard, mouse and joystick", input_start, nullptr},
     {"Ctrl+Break", break_start, nullptr},
     {"DOS services", dos_start, nullptr},
     {"file channels", files_start, files_run_end},

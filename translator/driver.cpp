@@ -58,7 +58,10 @@ void process_line(const std::string& text) {
     if (preprocess(S.line)) return;
     convert_line();
     close_oneline_ifs();
-    if (holds_code(S.new_line)) S.prev_line_oneline_if = S.line_closed_oneline && S.oneline_last_if;
+    if (holds_code(S.new_line)) {
+        S.prev_line_oneline_if = S.line_closed_oneline && S.closed_outer_oneline_if;
+        S.prev_line_oneline_else = S.line_closed_oneline && !S.closed_outer_oneline_if;
+    }
     store_line(S.new_line);
     S.new_line.clear();
 }
@@ -86,7 +89,7 @@ void write_vars(FILE* f, Var* list) {
 void write_array_loops(FILE* f, ArrayEntry* a, const char* before, const char* after) {
     for (int i = 0; i <= a->last_dim; i++)
         std::fprintf(f, " for(a%d=0;a%d<=ac_%d_%d;a%d++)\n", i, i, a->number, i, i);
-    std::fprintf(f, "%s%s%s", before, kind_prefix(a->kind), a->name);
+    std::fprintf(f, "%s%s", before, array_c_name(a->kind, a->name).c_str());
     for (int i = 0; i <= a->last_dim; i++) std::fprintf(f, "[a%d]", i);
     std::fputs(after, f);
 }

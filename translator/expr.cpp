@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "runtime/core/tables.h"
@@ -140,8 +141,7 @@ int array_element(int kind) {
         return 1;
     }
     ArrayEntry* a = S.cur_array;
-    S.new_line += kind_prefix(kind);
-    S.new_line += name;
+    S.new_line += array_c_name(kind, name);
     S.lptr++;  // '('
     int n = 0;
     for (;;) {
@@ -184,6 +184,10 @@ int get_int(const NumExpr& how) {
     // the arithmetic and comparison operators around it.
     bool bit_top = false;
     std::vector<bool> saved_bit_top;
+    // Whether the group outside each open bracket had an operator yet: a
+    // bracket is one operand of that group, so (b)*c after a+ still
+    // applies to a+(b).
+    std::vector<bool> saved_first;
     std::vector<size_t> ins;
     std::vector<int> divs;  // depths of checked divisions whose right operand is open
     bool checked = !S.win_compat && !how.numbers_only;
@@ -230,6 +234,7 @@ int get_int(const NumExpr& how) {
                 open++;
                 saved.push_back(gstart);
                 saved_bit_top.push_back(bit_top);
+                saved_first.push_back(first);
                 gstart = t.size();
                 first = true;
                 bit_top = false;
@@ -273,6 +278,8 @@ int get_int(const NumExpr& how) {
             saved.pop_back();
             bit_top = saved_bit_top.back();
             saved_bit_top.pop_back();
+            first = saved_first.back();
+            saved_first.pop_back();
             S.lptr++;
         }
         // What follows the operand.
@@ -405,27 +412,145 @@ int get_int(const NumExpr& how) {
     return 0;
 }
 
+namespace {
+
+// Reads a numbers-only expression from left to right as the interpreter
+// works it out in integer mode: 32-bit wrapping, a fraction dropped, a
+// minus before an operand negating it.
+struct ConstantReader {
+    const std::string& t;
+    size_t i = 0;
+    bool ok = true;
+    bool div_zero = false;
+
+    char at() const { return i < t.size() ? t[i] : '\0'; }
+    void blanks() {
+        while (is_blank(at())) i++;
+    }
+
+    // One operand with its sign: a number or a bracketed group.
+    uint32_t operand() {
+        blanks();
+        bool negate = false;
+        if (at() == '-') {
+            negate = true;
+            i++;
+            blanks();
+        }
+        uint32_t v = 0;
+        if (at() == '(') {
+            i++;
+            v = group();
+            blanks();
+            if (at() != ')') ok = false;
+            i++;
+        } else if (std::isdigit(static_cast<unsigned char>(at()))) {
+            while (std::isdigit(static_cast<unsigned char>(at()))) v = v * 10u + static_cast<uint32_t>(t[i++] - '0');
+            if (at() == '.') {
+                i++;
+                while (std::isdigit(static_cast<unsigned char>(at()))) i++;
+            }
+        } else {
+            ok = false;
+        }
+        return negate ? 0u - v : v;
+    }
+
+    // Operands joined by operators, each applied to all before it.
+    uint32_t group() {
+        uint32_t v = operand();
+        for (;;) {
+            blanks();
+            const char op = at();
+            if (!ok || std::strchr("+-*/~&|^", op) == nullptr || op == '\0') return v;
+            i++;
+            const uint32_t r = operand();
+            const int32_t a = static_cast<int32_t>(v), b = static_cast<int32_t>(r);
+            switch (op) {
+            case '+': v += r; break;
+            case '-': v -= r; break;
+            case '*': v *= r; break;
+            case '&': v &= r; break;
+            case '|': v |= r; break;
+            case '^': v ^= r; break;
+            case '/':
+                if (b == 0) ok = false, div_zero = true;
+                else v = b == -1 ? 0u - v : static_cast<uint32_t>(a / b);
+                break;
+            default:
+                if (b == 0) ok = false, div_zero = true;
+                else v = b == -1 ? 0u : static_cast<uint32_t>(a % b);
+                break;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+bool constant_value(const std::string& text, long& value, bool* div_zero) {
+    ConstantReader r{text};
+    const uint32_t v = r.group();
+    r.blanks();
+    if (div_zero) *div_zero = r.div_zero;
+    if (!r.ok || r.i < text.size()) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+HeldSlots::HeldSlots(int count) : saved(S.str_slots_live) { hold(count); }
+HeldSlots::~HeldSlots() { S.str_slots_live = saved; }
+void HeldSlots::hold(int count) {
+    if (count > S.str_slots_live) S.str_slots_live = count;
+}
+
+namespace {
+
+// The C text joining operands from..to in a string temporary:
+// " str_pc(k,a, str_pc(k,b, str_ps(k,c)))".
+std::string join_operands(const std::vector<std::string>& ops, size_t from, size_t to, int slot) {
+    std::string out;
+    const std::string k = std::to_string(slot);
+    for (size_t i = from; i < to; i++)
+        out += (i + 1 < to ? " str_pc(" : " str_ps(") + k + "," + ops[i] + (i + 1 < to ? "," : "");
+    out += std::string(to - from, ')');
+    return out;
+}
+
+}  // namespace
+
 // Appends the C text of a string expression, read as `how` asks, to
-// new_line; 1 after an error.
+// new_line; 1 after an error. Its temporary is held while its operands are
+// read, so a command call among them builds its own strings elsewhere. A
+// comparison compares all that stands before its '=' or '<>' with all that
+// stands after it, as the interpreter compares them; a left side of more
+// than one operand is joined in the next temporary.
 int get_str(const StrExpr& how) {
+    HeldSlots held(how.slot + (how.comparison ? 2 : 1));
     std::string& t = S.new_line;
-    std::vector<size_t> starts;
+    const size_t begin = t.size();
+    std::vector<std::string> ops;
+    size_t split = 0;  // the first operand after the comparison (0: none)
     bool negate = false;
-    std::string open = " str_pc(" + std::to_string(how.slot) + ",";
     S.last_end = 0;
     auto finish = [&]() {
-        for (size_t k = 0; k < starts.size(); k++) t += ")";
-        if (!starts.empty()) t.replace(starts.back() + 1, 6, "str_ps");
-        if (how.comparison && !starts.empty()) {
-            t.replace(starts.front() + 1, 6, "str_pm");
-            if (negate) t[starts.front()] = '!';
+        t.resize(begin);
+        if (!how.comparison || split == 0) {
+            t += join_operands(ops, 0, ops.size(), how.slot);
+            if (how.comparison && !ops.empty()) {
+                t.replace(begin + 1, 6, "str_pm");
+                if (negate) t[begin] = '!';
+            }
+            return;
         }
+        const std::string left = split == 1 ? ops[0] : join_operands(ops, 0, split, how.slot + 1);
+        t += std::string(negate ? "!" : " ") + "str_pm(" + std::to_string(how.slot) + "," + left + "," +
+             join_operands(ops, split, ops.size(), how.slot) + ")";
     };
     for (;;) {
         skip_blanks();
         char c = cur();
-        starts.push_back(t.size());
-        t += open;
+        const size_t operand_at = t.size();
         if (c == '"') {
             t += '"';
             S.lptr++;
@@ -482,21 +607,21 @@ int get_str(const StrExpr& how) {
             error("3Syntax Error");
             return 1;
         }
+        ops.push_back(t.substr(operand_at));
         skip_blanks();
         c = cur();
         if (c == '+') {
             S.lptr++;
-            t += ",";
             continue;
         }
         // Texts compare only by '=' and '<>'.
-        if (how.comparison && (c == '=' || (c == '<' && peek(1) == '>'))) {
+        if (how.comparison && (c == '=' || (c == '<' && peek(1) == '>')) && split == 0) {
             if (c != '=') {
                 negate = true;
                 S.lptr++;
             }
             S.lptr++;
-            t += ",";
+            split = ops.size();
             continue;
         }
         if (how.comparison && is_name_start(c)) {

@@ -76,14 +76,72 @@ void kw_polygon() { draw_polygon(PolyShape::filled); }
 void kw_polyline() { draw_polygon(PolyShape::outline); }
 
 // Inc and Dec: the C operator `op` applied to a variable or array element.
+// They are the interpreter's built-in macros A=A+1 and A=A-1, so they take
+// the forms the macro takes: the argument in brackets, after which the line
+// goes on, or without brackets, when the whole rest of the line is the
+// argument (so nothing may follow it). Arguments after the first are taken
+// and left unused, as the macro leaves them.
 void step_variable(const char* op) {
     skip_blanks();
+    const bool bracketed = cur() == '(';
+    if (bracketed) {
+        S.lptr++;
+        skip_blanks();
+    }
     if (!is_name_start(cur())) {
         error("Label expected");
         return;
     }
+    get_word();
+    std::string name = S.the_word;
+    int kind = word_suffix_kind();
+    if (kind == kKindString) {
+        error("Type Mismatch");
+        return;
+    }
+    if (kind == kKindFloat) S.lptr++;
+    if (find_keyword(name) || find_s_keyword(name) || find_command(name, kind) || find_user_proc(name, kind)) {
+        error("Label expected");
+        return;
+    }
     emit(op);
-    if (!get_int()) emit(";");
+    skip_blanks();
+    if (cur() == '(') {
+        if (array_element(kind)) return;
+    } else {
+        fadd_variable(name, kind);
+        emit(kind_prefix(kind) + name);
+    }
+    skip_blanks();
+    // Further arguments: passed over up to the ',' or the bracket that ends
+    // each; a ')' that closes nothing ends an unbracketed argument list in error.
+    while (cur() == ',') {
+        S.lptr++;
+        int depth = 0;
+        for (char c = cur(); c != '\0' && c != '\n'; c = cur()) {
+            if (c == '"') {
+                S.lptr++;
+                while (cur() != '\0' && cur() != '"') S.lptr++;
+                if (cur() == '"') S.lptr++;
+                continue;
+            }
+            if (depth == 0 && (c == ',' || c == ')')) break;
+            if (c == '(') depth++;
+            if (c == ')') depth--;
+            S.lptr++;
+        }
+    }
+    if (bracketed) {
+        if (cur() != ')') {
+            error("Missing )");
+            return;
+        }
+        S.lptr++;
+    } else if (cur() != '\0' && cur() != '\n') {
+        error("Syntax Error");
+        return;
+    }
+    emit(";");
 }
 
 // Inc: adds one to a variable.
@@ -121,8 +179,8 @@ int do_keyword() {
     case tkPopRepeat: kw_pop_repeat(); break;
     case tkSwitch: kw_switch(); break;
     case tkCase: kw_case(); break;
-    case tkEndCase:
-    case tkPopCase: kw_end_case(); break;
+    case tkEndCase: kw_end_case(true); break;
+    case tkPopCase: kw_end_case(false); break;
     case tkDefaultCase: kw_default_case(); break;
     case tkEndSwitch: kw_end_switch(); break;
     case tkGoto: kw_goto(); break;

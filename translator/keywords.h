@@ -38,7 +38,7 @@ void kw_until();
 void kw_pop_repeat();
 void kw_switch();
 void kw_case();
-void kw_end_case();
+void kw_end_case(bool ends_case);
 void kw_default_case();
 void kw_end_switch();
 void kw_goto();

@@ -4,6 +4,7 @@
 // declaration straight to the C file, and Gobal declares variables there.
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "translator/keywords.h"
 
@@ -28,6 +29,29 @@ void put_data(unsigned char b) {
         S.data_size += 100;
     }
     S.data[S.cur_data_offset++] = b;
+}
+
+// True when an array of these sizes can be made, as the interpreter makes
+// it: the last size at least 1, the others at least 0 ("Element Must Be > 0"
+// otherwise), and the elements few enough to count in 32 bits and to fit a
+// C array ("Out of Memory" otherwise); reports the error.
+bool dim_fits(const std::vector<long>& bounds, int kind) {
+    for (size_t k = 0; k < bounds.size(); k++) {
+        if (bounds[k] < (k + 1 == bounds.size() ? 1 : 0)) {
+            error("Element Must Be > 0");
+            return false;
+        }
+    }
+    const long element = kind == kKindFloat ? 4 : 8;
+    long count = 1;
+    for (long b : bounds) {
+        count *= b + 1;
+        if (count > 2147483645L || count * element >= 2147483648L) {
+            error("Out of Memory");
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -159,13 +183,30 @@ void kw_dim() {
         std::string out;
         int d = 0;
         bool bad = false;
+        std::vector<long> bounds;
         for (;;) {
             if (scan_next() == kKindString) {
                 error("Cannot be string");
                 bad = true;
                 break;
             }
+            const size_t src = S.lptr;
             if (get_int({.ends_at = EndAt::comma, .numbers_only = true})) {
+                S.new_line.clear();
+                bad = true;
+                break;
+            }
+            // The size is written as the interpreter works it out, so that
+            // the constant means the same wherever it stands.
+            size_t end = S.lptr;
+            if (S.last_end == ',') end--;
+            long bound = 0;
+            bool div_zero = false;
+            if (constant_value(S.line.substr(src, end - src), bound, &div_zero)) {
+                S.new_line = std::to_string(bound);
+                bounds.push_back(bound);
+            } else {
+                error(div_zero ? "Division By Zero" : "Can only be a number");
                 S.new_line.clear();
                 bad = true;
                 break;
@@ -183,8 +224,9 @@ void kw_dim() {
             S.lptr++;
             break;
         }
+        if (!bad) bad = !dim_fits(bounds, kind);
         out += kind == kKindString ? "char *" : (kind == kKindFloat ? "float " : "long ");
-        out += kind_prefix(kind) + name;
+        out += array_c_name(kind, name);
         for (int k = 0; k < d; k++) out += "[ac_" + std::to_string(num) + "_" + std::to_string(k) + "+1]";
         out += ";";
         if (S.dst) std::fprintf(S.dst, "%s\n", out.c_str());

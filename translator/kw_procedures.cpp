@@ -119,7 +119,7 @@ void kw_procedure() {
     } else {
         add_user_proc(name, kind, ProcOrigin::declaration, kinds.c_str());
     }
-    std::string head = "void " + std::string(kind_prefix(kind)) + name + "(" + plist + ")";
+    std::string head = "void " + proc_c_name(kind, name) + "(" + plist + ")";
     if (S.dst) std::fprintf(S.dst, "%s;\n", head.c_str());
     store_line(head + "{");
     S.proc_entry_line = S.proc_tail;

@@ -213,4 +213,19 @@ const char* kind_prefix(int kind) {
     return "i_";
 }
 
+// The C name of an array: a prefix of its own, so that an array never
+// shares its name with a variable, a procedure or a runtime name.
+std::string array_c_name(int kind, const std::string& name) {
+    const char* p = kind == kKindString ? "sa_" : kind == kKindFloat ? "fa_" : "ia_";
+    return p + name;
+}
+
+// The C name of a user procedure: a prefix of its own, so that a
+// procedure never shares its name with a variable, an array or a runtime
+// name such as i_PARAM.
+std::string proc_c_name(int kind, const std::string& name) {
+    const char* p = kind == kKindString ? "sp_" : kind == kKindFloat ? "fp_" : "ip_";
+    return p + name;
+}
+
 }  // namespace qel2c

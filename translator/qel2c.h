@@ -78,6 +78,30 @@ struct CodeLine { CodeLine* next; char* text; };
 struct DataLabel { DataLabel* next; char* name; long offset; };
 struct NameRef { NameRef* next; char* name; char* file; int line; };
 
+// What a Switch holds, in order: its head, each Case and DefaultCase, each
+// EndCase and PopCase, written as tokens until EndSwitch knows whether C's
+// switch can carry the Switch or an if-chain must.
+struct SwitchItem {
+    enum Kind { head, case_label, default_label, leave, end } kind;
+    std::string text;   // the C text of the head's value or of a Case value
+    long value;         // a Case value, worked out as the interpreter does
+    bool constant;      // the Case value could be worked out
+    bool innermost;     // a leave written while the Switch was the innermost construct
+};
+// An open For, Do, Repeat or Switch, innermost last. A Pop form that leaves
+// another construct than the innermost jumps to the label after it.
+struct Construct {
+    int kind;           // kConstructFor, kConstructDo, kConstructRepeat, kConstructSwitch
+    int number;         // names the exit label _e_<number> and a Switch's temporaries
+    bool exit_label;    // a jump to the exit label was written
+    // A Switch:
+    int value_kind;     // the kind of its value (integer or float)
+    bool in_case;       // a Case or DefaultCase has begun
+    std::vector<SwitchItem> items;
+    CodeLine* before;   // the code line stored last before the Switch (none: the first)
+};
+inline constexpr int kConstructFor = 0, kConstructDo = 1, kConstructRepeat = 2, kConstructSwitch = 3;
+
 // One variable scope: the main program or the open procedure, with the
 // labels it defines and the labels its Goto and Gosub statements name.
 struct Scope {
@@ -91,9 +115,11 @@ struct Scope {
 // translated: a procedure is a C function of its own, so no block may
 // reach across its Procedure or EndProc.
 struct OpenBlocks {
-    int need_endif, in_for, in_do, in_repeat, in_switch, in_case;
+    int need_endif, in_for, in_do, in_repeat, in_switch;
     ForEntry* fors;
     BlockEntry* blocks;
+    std::vector<Construct> constructs;
+    std::vector<int> block_ends;
 };
 
 // How the expression translators read an expression. Both end one at ':'
@@ -160,14 +186,18 @@ struct State {
     ForWord for_word_met;       // the word (TO or STEP) that ended a For's value
     bool to_may_end_arg;        // the command argument being read may end at the word To
     char last_end;              // what ended the last expression: ',' ']' ';' ')' ':' kEndedAtTo, else 0
+    int str_slots_live;         // string temporaries the enclosing expressions hold: a nested one takes the next
 
     // Code lines and open blocks.
     CodeLine *main_head, *main_tail, *proc_head, *proc_tail;
     CodeLine* proc_entry_line;  // the open procedure's first line, where its declarations go
     int need_endif;             // block Ifs open, each waiting for its EndIf
+    std::vector<int> block_ends;  // for each, innermost last: the braces it owes at its end
     int oneline_open;           // one-line Ifs and Elses of this line, each closed by "}" at its end
+    std::vector<bool> oneline_ifs;  // for each of them, innermost last: an If (true) or an Else
     int in_for, in_do, in_repeat, in_switch;  // loops and Switch blocks open
-    int in_case;                // a Case or DefaultCase of the open Switch has begun
+    std::vector<Construct> constructs;  // the open loops and Switch blocks, innermost last
+    int construct_no;           // number of the last construct opened
     int in_proc;                // a procedure is open: lines go to the procedure code
     int proc_kind;              // result kind of the open procedure
     int next_array_no;          // number the next Dim'ed array gets
@@ -206,8 +236,10 @@ struct State {
     long fail_alloc_after;      // tests: the allocation after this many fails (-1 never)
     int gosub_return_no;        // number of the last Gosub's return label _r_N
     bool prev_line_oneline_if;  // the last code line closed a one-line If, so an Else may continue it
+    bool prev_line_oneline_else;  // the last code line closed a one-line Else, after which an Else's branch never runs
     bool line_closed_oneline;   // this line closed one-line Ifs or Elses
     bool oneline_last_if;       // the last one-line block opened was an If (not an Else)
+    bool closed_outer_oneline_if;  // the outermost one-line block this line closed was an If
 };
 
 extern State S;
@@ -254,12 +286,30 @@ int scan_next();
 void unsupported_com(int keyword);
 const char* keyword_name(int keyword);
 const char* kind_prefix(int kind);
+std::string array_c_name(int kind, const std::string& name);
+std::string proc_c_name(int kind, const std::string& name);
 std::string c_comment(const std::string& rest);
+
+// Holds the string temporaries below `count` for the enclosing expressions
+// while it lives, so that a string expression nested inside (a command's
+// argument within a string operand) takes temporaries of its own.
+struct HeldSlots {
+    int saved;
+    explicit HeldSlots(int count);
+    ~HeldSlots();
+    // Hold one more temporary, up to `count`.
+    void hold(int count);
+};
 
 // Expressions (translator/expr.cpp), read as a NumExpr or StrExpr asks.
 int get_int(const NumExpr& how = {});
 int get_str(const StrExpr& how = {});
 int array_element(int kind);
+// The value of a numbers-only expression's source text, worked out from
+// left to right at 32 bits as the interpreter does in integer mode; false
+// when it cannot be (a name, a cast, a division by zero, which sets
+// *div_zero when given).
+bool constant_value(const std::string& text, long& value, bool* div_zero = nullptr);
 
 // Statements (translator/statements.cpp; the keyword statements translator/keywords.cpp).
 void convert_line();
@@ -267,6 +317,9 @@ void convert_line();
 enum class CallUse { statement, operand };
 int do_command(CallUse use);
 int do_keyword();
+// True when a statement stands where the innermost Switch has no Case
+// begun: before its first Case, or after an EndCase.
+bool outside_case();
 void close_oneline_ifs();
 void store_line(const std::string& text);
 void check_scope_labels(Scope& scope);

@@ -117,7 +117,7 @@ void array_assignment(const std::string& name, int kind) {
     std::string& t = S.new_line;
     t += " ";
     if (kind == kKindString) t += " set_str((char **)&";
-    t += kind_prefix(kind) + name;
+    t += array_c_name(kind, name);
     S.lptr++;
     int n = 0;
     for (;;) {
@@ -165,8 +165,9 @@ void procedure_call(const std::string& name, int kind) {
     bool is_new = !find_user_proc(name, kind);
     std::string params = is_new ? "" : S.cur_proc->params;
     std::string& t = S.new_line;
+    HeldSlots held(0);
     t += " ";
-    t += kind_prefix(kind) + name + "(";
+    t += proc_c_name(kind, name) + "(";
     skip_blanks();
     if (cur() == '[') {
         S.lptr++;
@@ -203,6 +204,7 @@ void procedure_call(const std::string& name, int kind) {
                 if (n > 0) t += ",";
                 int r = k == '1' ? get_str({.ends_at = EndAt::comma_or_bracket, .slot = static_cast<int>(n)})
                                  : get_int({.ends_at = EndAt::comma_or_bracket});
+                if (k == '1') held.hold(static_cast<int>(n) + 1);
                 if (r) return;
                 n++;
                 if (S.last_end == ']') break;
@@ -282,8 +284,13 @@ bool is_file_command(int n) { return n == kCmdOpen || n == kCmdClose || n == kCm
 
 // Appends the ")" of each one-line If and Else of the line.
 void close_oneline_ifs() {
-    if (S.oneline_open > 0) S.line_closed_oneline = true;
+    if (S.oneline_open > 0) {
+        S.line_closed_oneline = true;
+        // An Else on the next line continues the outermost of them.
+        S.closed_outer_oneline_if = S.oneline_ifs.empty() ? S.oneline_last_if : S.oneline_ifs.front();
+    }
     for (; S.oneline_open > 0; S.oneline_open--) S.new_line += "}";
+    S.oneline_ifs.clear();
 }
 
 // Stores a finished C line: in the procedure code while a procedure is open,
@@ -342,7 +349,10 @@ int do_command(CallUse use) {
         skip_blanks();
         if (cur() == '#') S.lptr++;
     }
-    int count = 0, strslot = 0;
+    // String arguments take the temporaries after those the enclosing
+    // expressions hold, and keep them until the call is written.
+    HeldSlots held(S.str_slots_live);
+    int count = 0, strslot = S.str_slots_live;
     bool has_plus = false, at_opt = false, ended_comma = false;
     size_t args_start = t.size();
     for (size_t i = 0; i < sig.size(); i++) {
@@ -370,6 +380,7 @@ int do_command(CallUse use) {
         }
         S.to_may_end_arg = i + 1 < sig.size() && sig[i + 1] == '-';
         int r = ch == '1' ? get_str({.ends_at = EndAt::comma, .slot = strslot++}) : get_int({.ends_at = EndAt::comma});
+        held.hold(strslot);
         S.to_may_end_arg = false;
         if (r) return 1;
         ended_comma = S.last_end == ',';
@@ -440,6 +451,15 @@ void convert_line() {
         }
         if (find_s_keyword(word)) {
             if (!limit()) return;
+            continue;
+        }
+        // Inside a Switch only a Case, a DefaultCase or EndSwitch may stand
+        // where no Case has begun.
+        const bool case_word = find_keyword(word) && (S.last_keyword == tkCase || S.last_keyword == tkDefaultCase ||
+                                                      S.last_keyword == tkEndSwitch);
+        if (!case_word && outside_case()) {
+            error("Not in Case");
+            skip_statement();
             continue;
         }
         if (find_keyword(word)) {

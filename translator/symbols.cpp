@@ -195,8 +195,10 @@ static void free_blocks(BlockEntry*& list) {
 // At Procedure: sets the main program's open blocks aside; the procedure
 // starts with none open.
 void set_main_blocks_aside() {
-    S.main_blocks = {S.need_endif, S.in_for, S.in_do, S.in_repeat, S.in_switch, S.in_case, S.fors, S.blocks};
-    S.need_endif = S.in_for = S.in_do = S.in_repeat = S.in_switch = S.in_case = 0;
+    S.main_blocks = {S.need_endif, S.in_for, S.in_do, S.in_repeat, S.in_switch, S.fors, S.blocks, {}, {}};
+    S.main_blocks.constructs.swap(S.constructs);
+    S.main_blocks.block_ends.swap(S.block_ends);
+    S.need_endif = S.in_for = S.in_do = S.in_repeat = S.in_switch = 0;
     S.fors = nullptr;
     S.blocks = nullptr;
 }
@@ -212,9 +214,10 @@ void take_main_blocks_back() {
     S.in_do = m.in_do;
     S.in_repeat = m.in_repeat;
     S.in_switch = m.in_switch;
-    S.in_case = m.in_case;
     S.fors = m.fors;
     S.blocks = m.blocks;
+    S.constructs.swap(m.constructs);
+    S.block_ends.swap(m.block_ends);
     S.main_blocks = OpenBlocks{};
 }
 

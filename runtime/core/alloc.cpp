@@ -36,6 +36,14 @@ void* qel_alloc(int32_t* counter, size_t n) {
     return p;
 }
 
+void* qel_alloc_text(int32_t* counter, size_t n) {
+    if (injected_failure()) return failed();
+    void* p = arena_alloc_text(n);
+    if (!p) return failed();
+    ++*counter;
+    return p;
+}
+
 void* qel_calloc(int32_t* counter, size_t n, size_t size) {
     if (size != 0 && n > SIZE_MAX / size) return failed();
     void* p = qel_alloc(counter, n * size);

@@ -2,8 +2,12 @@
    runtime, the image-file code, the file requester and the Td engine goes
    through here and adds one to its counter; every release subtracts one. At
    the end of a run each counter that is not zero is reported, so a leak or a
-   double release shows. Blocks come from the 32-bit arena, so programs can
-   address them. Usable from C (the compiled runtime) and C++. */
+   double release shows. Blocks come from the 32-bit arena; a block stays
+   its owner's own until the owner shares it with programs (arena_share,
+   arena_share_text in platform/arena.h), which is what Peek and Poke then
+   reach: a module that hands programs an address (a bank's Start, sprite
+   or sample data) shares that block. Usable from C (the compiled runtime)
+   and C++. */
 #ifndef QEL_ALLOC_H
 #define QEL_ALLOC_H
 
@@ -29,6 +33,9 @@ extern unsigned char out_of_mem;
 void* qel_alloc(int32_t* counter, size_t n);
 /* As qel_alloc, with the block zeroed; n*size is checked for overflow. */
 void* qel_calloc(int32_t* counter, size_t n, size_t size);
+/* As qel_alloc, for a text programs may address (its characters before
+   its first 0 byte): the strings that variables hold. */
+void* qel_alloc_text(int32_t* counter, size_t n);
 /* Resize a counted block (the count is unchanged); NULL leaves p intact. */
 void* qel_realloc(void* p, size_t n);
 /* Release a counted block and uncount it; NULL is ignored. */

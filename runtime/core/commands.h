@@ -138,7 +138,7 @@
     X(118, SaveSprite,          "1",                 9, sprites,  entry) \
     X(119, InsSprite,           "0",                 9, sprites,  entry) \
     X(120, DelSprite,           "0",                 9, sprites,  entry) \
-    X(121, CopyFrontToBack,     "",                  9, sprites,  entry) \
+    X(121, CopyFrontToBack,     "",                  9, screens,  entry) \
     X(122, GetSpriteMaxX,       "0",                 0, sprites,  entry) \
     X(123, GetSpriteMaxY,       "0",                 0, sprites,  entry) \
     X(124, GetMaxSprite,        "",                  0, sprites,  entry) \

@@ -139,7 +139,15 @@ char *read_str(void) {
 /* Printing to standard output. */
 void s_print_i(long v) { printf("%ld", v); }
 void s_print_s(const char *s) { printf("%s", s ? s : ""); }
-void s_print_f(float v) { printf("%g", v); }
+/* A float as the compiled runtime prints it: "%f", then the trailing zeros
+   cut, one kept right after the point. */
+void s_print_f(float v) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "%f", v);
+    size_t n = strlen(buf);
+    while (n > 1 && buf[n - 1] == '0' && buf[n - 2] != '.') buf[--n] = 0;
+    printf("%s", buf);
+}
 void s_print_tab(void) { printf("\t"); }
 void s_print_newline(void) { printf("\n"); }
 
@@ -154,5 +162,28 @@ char *s_Str(long v) {
 char *s_Chr(long v) {
     ret_str[0] = (char)v;
     ret_str[1] = 0;
+    return ret_str;
+}
+char *s_Left(const char *s, long n) {
+    size_t len = s ? strlen(s) : 0;
+    size_t k = n < 0 ? 0 : (size_t)n < len ? (size_t)n : len;
+    memcpy(ret_str, s ? s : "", k);
+    ret_str[k] = 0;
+    return ret_str;
+}
+char *s_Right(const char *s, long n) {
+    size_t len = s ? strlen(s) : 0;
+    size_t k = n < 0 ? 0 : (size_t)n < len ? (size_t)n : len;
+    memmove(ret_str, (s ? s : "") + len - k, k);
+    ret_str[k] = 0;
+    return ret_str;
+}
+char *s_Mid(const char *s, long start, long count) {
+    size_t len = s ? strlen(s) : 0;
+    size_t from = start < 1 ? 0 : (size_t)start - 1;
+    if (from > len) from = len;
+    size_t k = count < 0 ? 0 : (size_t)count < len - from ? (size_t)count : len - from;
+    memmove(ret_str, (s ? s : "") + from, k);
+    ret_str[k] = 0;
     return ret_str;
 }
