@@ -12,7 +12,6 @@
 #include "runtime/td/autos.h"
 #include "runtime/td/core.h"
 #include "runtime/td/hooks.h"
-#include "runtime/td/latch.h"
 #include "runtime/td/level.h"
 #include "runtime/td/maths.h"
 #include "runtime/td/objects.h"
@@ -75,8 +74,8 @@ bool fits(const Mover& m, const TdWall* w) {
     const int64_t floor = w->front->floor_h > w->back->floor_h ? w->front->floor_h : w->back->floor_h;
     const int64_t ceil = w->front->ceil_h < w->back->ceil_h ? w->front->ceil_h : w->back->ceil_h;
     const int64_t lowest = has(m, kTdStopAtContact) ? floor : floor - td_min_wall_height - m.step_offset;
-    const int64_t feet = m.z > floor ? m.z : floor;
-    return m.z >= lowest && feet + m.o->height <= ceil;
+    const int64_t standing = m.z > floor ? m.z : floor;
+    return m.z >= lowest && standing + m.o->height <= ceil;
 }
 
 // The wall's direction and the mover's place along it and across it
@@ -85,6 +84,7 @@ struct WallFrame {
     int64_t c, s;          // cosine and sine of the direction
     int64_t along, across;  // 16.16
 };
+// The mover's place in the frame of a wall from point 1 toward point 2.
 WallFrame wall_frame(const Mover& m, const TdWall* w) {
     const int64_t wx = int64_t{w->p2->x} - w->p1->x, wy = int64_t{w->p2->y} - w->p1->y;
     const int32_t theta = td_atan2(static_cast<int32_t>(wx >> 8), static_cast<int32_t>(wy >> 8)) >> 16;
@@ -117,7 +117,9 @@ void pass_wall(Mover& m, const TdWall* w, const WallFrame& f) {
     const TdArea* beyond = own == w->front ? w->back : w->front;
     const int64_t distance = std::llabs(f.across);
     if (beyond->floor_h <= own->floor_h || distance >= m.o->width || m.o->width <= 0) return;
-    const int64_t rise = (beyond->floor_h - m.z) * (m.o->width - distance) / m.o->width;
+    // The nearness as a 16.16 fraction first, so the product stays within 64 bits.
+    const int64_t nearness = ((m.o->width - distance) << 16) / m.o->width;
+    const int64_t rise = fmul(int64_t{beyond->floor_h} - m.z, nearness);
     if (rise > m.step_offset) m.step_offset = rise;
 }
 

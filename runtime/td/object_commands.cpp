@@ -36,10 +36,11 @@ int request(int32_t n, TdFixed TdObject::*field, uint32_t bit, TdFixed value) {
     return kOk;
 }
 
-// The collision record fields of one kind.
+// The hit field of one kind of collision record: the wall's type or the object's flags.
 int32_t TdCollision::*hit_field(TdColKind kind) {
     return kind == kTdColWall ? &TdCollision::wall_hit : &TdCollision::object_hit;
 }
+// The number field of one kind: the wall's number or the slot that was moving.
 int32_t TdCollision::*number_field(TdColKind kind) {
     return kind == kTdColWall ? &TdCollision::wall_no : &TdCollision::object_no;
 }

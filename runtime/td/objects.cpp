@@ -70,7 +70,6 @@ TdObject* make_object(int32_t slot, TdFixed x, TdFixed y, TdFixed z, int32_t ang
     o->height = td_fix(s.height);
     o->width = td_fix(s.width);
     TexAlloc(&o->ref, name, 0, nullptr, model_flag);
-    o->first_col = o->last_col = 0;
     td_link_object(o, area);
     return o;
 }

@@ -426,6 +426,40 @@ TEST_F(TdMotion, ARemovalRequestIsCarriedOutByTheNextMove) {
     EXPECT_EQ(td_current_view->viewer, obj(0));
 }
 
+TEST_F(TdMotion, ExtremeSettingsAndRequestsNeverBreakAFrame) {
+    // Whatever a program passes, a frame moves its objects without
+    // overflowing and without losing them.
+    const int32_t values[] = {INT32_MIN, -70000, -32768, -1, 0, 1, 32767, 70000, INT32_MAX};
+    load(step_corridor_at(24));
+    for (int32_t v : values) {
+        ASSERT_EQ(td_cmd_set_object(1, v, v, "01111"), 0);
+        ASSERT_EQ(td_cmd_set_object(2, 60, v, "0110"), 0);
+        place(1, 100, 60);
+        place(2, 110, 60);
+        ASSERT_EQ(td_cmd_set_gravity(v), 0);
+        ASSERT_EQ(td_cmd_set_min_wall_height(v), 0);
+        for (int32_t n : {0, 1, 2}) {
+            ASSERT_EQ(td_cmd_move(n, v), 0);
+            ASSERT_EQ(td_cmd_side_step(n, v), 0);
+            ASSERT_EQ(td_cmd_move_up(n, v), 0);
+            ASSERT_EQ(td_cmd_turn(n, v), 0);
+        }
+        ASSERT_EQ(td_cmd_set_auto(1, kTdAutoObjectMove, v, v, v, 3, 6, 0), 0);
+        ASSERT_EQ(td_cmd_set_auto(2, kTdAutoObjectSeek, v, 1, v, 0, 0, 0), 0);
+        ASSERT_EQ(td_cmd_set_auto(0, kTdAutoMoveFloor, v, 0, v, kTdAutoLoop, 0, v), 0);
+        frames(2);
+        EXPECT_FALSE(td_error.set) << v << ": " << td_error.name;
+        EXPECT_NE(obj(1), nullptr) << v;
+        EXPECT_NE(obj(2), nullptr) << v;
+        EXPECT_LT(obj(1)->angle, 2048);
+        EXPECT_GE(obj(1)->angle, 0);
+        td_free_autos();
+        ASSERT_EQ(td_cmd_object_off(1), 0);
+        ASSERT_EQ(td_cmd_object_off(2), 0);
+        load(step_corridor_at(24));
+    }
+}
+
 // ---- The frame and the hooks ----------------------------------------------------
 
 TEST_F(TdMotion, AFrameCallsTheHooksInItsOrder) {
