@@ -17,6 +17,7 @@
 #include "platform/extender.h"
 #include "platform/vpc.h"
 #include "runtime/core/alloc.h"
+#include "runtime/core/banks.h"
 #include "runtime/core/files.h"
 #include "runtime/core/status.h"
 #include "runtime/modes.h"
@@ -215,6 +216,18 @@ int32_t else_target(const uint8_t* code, int32_t pc) {
 int32_t* scan_cache = nullptr;
 int32_t* num_value = nullptr;
 int32_t* num_end = nullptr;
+
+// The count of the program's writes into its p-code when the caches were last valid.
+uint32_t pcode_writes_seen = 0;
+
+// Forget every scan result and literal worked out so far: the program
+// poked its own p-code, so they are worked out again from the new bytes.
+void forget_pcode_caches() {
+    const size_t n = static_cast<size_t>(pcode_len) + kPcodePadding;
+    if (scan_cache) std::memset(scan_cache, 0, n * sizeof(int32_t));
+    if (num_end) std::memset(num_end, 0, n * sizeof(int32_t));
+    pcode_writes_seen = mem_watched_writes;
+}
 
 // The cached result of a scan, computing it with `scan` the first time.
 template <typename F>
@@ -1011,6 +1024,7 @@ int32_t run_loop() {
                 outside_news = false;
                 take_ctrl_break();
                 graphics = curmode >= 3;
+                if (mem_watched_writes != pcode_writes_seen) forget_pcode_caches();
             }
             if (status | hadctrlbreak | update_out_mem | td_error.set | div_zero_flag | str_out_of_mem)
                 status = slow_poll(status, code, pc);
@@ -1088,6 +1102,8 @@ int32_t set_up() {
     arena_share(gnum, kArenaWholeBlock);
     arena_share(lnum, kArenaWholeBlock);
     arena_share(pcode_buf, static_cast<uint32_t>(pcode_len));
+    mem_watch_writes(arena_addr(pcode_buf), static_cast<uint32_t>(pcode_len));
+    pcode_writes_seen = mem_watched_writes;
     set_run_sysvars();
     engine_defaults();
     const RunLimits limits = {max_mem_bank, total_sam, total_mod, total_sprites, total_object, total_anim};
@@ -1107,6 +1123,7 @@ int32_t tear_down(int32_t status) {
     free_gosub_stack();
     free_input_result();
     free_run_tables();
+    mem_watch_writes(0, 0);
     qfree(scan_cache);
     scan_cache = nullptr;
     qfree(num_value);

@@ -1,5 +1,6 @@
+N%=1000
 DIM A%(10000)
-FOR K%=1 TO 1000
+FOR K%=1 TO N%
 FOR I%=0 TO 10000
 A%(I%)=A%(I%)+I%
 NEXT

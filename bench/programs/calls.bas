@@ -1,5 +1,6 @@
+N%=3000000
 S%=0
-FOR I%=1 TO 3000000
+FOR I%=1 TO N%
 PROCaddone
 S%=S%+FNtwice(I% MOD 10)
 NEXT
@@ -8,4 +9,4 @@ END
 DEF PROCaddone
 S%=S%+1
 ENDPROC
-DEF FNtwice(N%)=N%*2
+DEF FNtwice(V%)=V%*2

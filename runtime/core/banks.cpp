@@ -153,7 +153,22 @@ void mem_forget_ranges() { program_range_count = 0; }
 
 bool mem_read_ok(uint32_t addr, uint32_t len) { return mem_range_ok(addr, len) || in_program_range(addr, len, false); }
 
-bool mem_write_ok(uint32_t addr, uint32_t len) { return mem_range_ok(addr, len) || in_program_range(addr, len, true); }
+namespace {
+uint32_t watch_base = 0, watch_size = 0;
+}
+uint32_t mem_watched_writes = 0;
+
+void mem_watch_writes(uint32_t base, uint32_t size) {
+    watch_base = base;
+    watch_size = size;
+}
+
+bool mem_write_ok(uint32_t addr, uint32_t len) {
+    if (!mem_range_ok(addr, len) && !in_program_range(addr, len, true)) return false;
+    if (watch_size && uint64_t(addr) < uint64_t(watch_base) + watch_size && uint64_t(addr) + len > watch_base)
+        ++mem_watched_writes;
+    return true;
+}
 
 uint16_t read_hilo_word(FILE* f) {
     int hi = std::fgetc(f);

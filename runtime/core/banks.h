@@ -153,6 +153,12 @@ bool mem_read_ok(uint32_t addr, uint32_t len);
 // True when Poke, Doke, Loke and PokeHiLoWord may write [addr, addr+len):
 // inside one live block of the arena or one writable allowed range.
 bool mem_write_ok(uint32_t addr, uint32_t len);
+// One range whose writes are counted: every write that mem_write_ok allows
+// and that touches [base, base+size) adds one to `mem_watched_writes`. The
+// interpreter watches its p-code this way, so that what it worked out from
+// the bytes a program pokes is worked out again. A size of 0 watches nothing.
+void mem_watch_writes(uint32_t base, uint32_t size);
+extern uint32_t mem_watched_writes;
 // The host pointer of a checked address.
 inline uint8_t* mem_ptr(uint32_t addr) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(addr)); }
 

@@ -154,6 +154,31 @@ TEST_F(BankTest, AddressesOutsideEveryLiveBlockAreOutOfRange) {
     EXPECT_EQ(call(kCmdPoke, {s, 1}), 12);
 }
 
+// Only allowed writes that touch the watched bytes count: a word or a long
+// that overlaps the range at either end does, one just beside it does not.
+TEST_F(BankTest, WritesIntoTheWatchedRangeAreCounted) {
+    ASSERT_EQ(call(kCmdReserve, {1, 16}), 0);
+    const int32_t s = value_of(kCmdStart, {1});
+    mem_watch_writes(static_cast<uint32_t>(s + 4), 8);
+    struct Row {
+        int32_t command, address;
+        uint32_t counted;
+    } rows[] = {
+        {kCmdPoke, s + 4, 1},  {kCmdPoke, s + 11, 1}, {kCmdPoke, s + 3, 0}, {kCmdPoke, s + 12, 0},
+        {kCmdDoke, s + 3, 1},  {kCmdDoke, s + 2, 0},  {kCmdLoke, s + 11, 1}, {kCmdLoke, s, 0},
+        {kCmdLoke, s + 1, 1},  {kCmdPoke, s + 40, 0},
+    };
+    for (const Row& r : rows) {
+        const uint32_t before = mem_watched_writes;
+        call(r.command, {r.address, 7});
+        EXPECT_EQ(mem_watched_writes - before, r.counted) << r.command << " at +" << r.address - s;
+    }
+    mem_watch_writes(0, 0);
+    const uint32_t before = mem_watched_writes;
+    ASSERT_EQ(call(kCmdPoke, {s + 4, 1}), 0);
+    EXPECT_EQ(mem_watched_writes, before);
+}
+
 TEST_F(BankTest, EraseAllLeavesEveryBankNotReserved) {
     for (int32_t n : {1, 2, 24}) ASSERT_EQ(call(kCmdReserve, {n, 100}), 0);
     int32_t s = value_of(kCmdStart, {2});

@@ -744,13 +744,15 @@ TEST(FileChannels, LongLinesAreReadIn255CharacterParts) {
 TEST_F(EngineTest, PokingThePcodeNeverSendsTheFetchOutsideTheBuffer) {
     // top: If A=1 (false: the scan past its branch is remembered)
     //      Poke the test 'e' '1' '3' into 'z' 'z' 'w', so the If's position
-    //      now holds an Else, and Goto top.
+    //      now holds an Else; B=B+1: Print B; If B=2 Then End; Goto top.
+    // The second pass runs the new bytes: the Else skips to the 'Q', so the
+    // pokes and the count run again, and the run ends at the End.
     std::string code = "L1z{top}If0v000zFf0n1z{e}e13{p}qQ";
     const char* marks[] = {"a0", "a1", "a2"};
     const char* values[] = {"122", "122", "119"};
     for (int k = 0; k < 3; ++k)
         code += std::string("f0n{") + marks[k] + "}0000000000zp0f0n" + values[k] + "zp1c61z";
-    code += "G0z";
+    code += "f0v001zm+n1zs01zf0v001zkAdkAcIf0v001zFf0n2ze13qo1QG0z";
     assemble(code);
     ASSERT_LT(pcode_len + 20, pcode_size) << "the buffer must not move when the run pads it";
     const uint32_t base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pcode_buf));
@@ -760,7 +762,7 @@ TEST_F(EngineTest, PokingThePcodeNeverSendsTheFetchOutsideTheBuffer) {
         std::memcpy(pcode_buf + at.at(marks[k]), digits, 10);
     }
     add_label(0, "top");
-    run();
+    EXPECT_EQ(run(), "1\n2\n");
     EXPECT_EQ(status, 2);
 }
 

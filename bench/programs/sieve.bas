@@ -1,0 +1,16 @@
+N%=200000
+R%=8
+DIM F%(N%+N%)
+FOR K%=1 TO R%
+FOR I%=2 TO N%:F%(I%)=0:NEXT
+C%=0
+FOR I%=2 TO N%
+IF F%(I%)=0 THEN
+C%=C%+1
+IF I%+I%<=N% THEN
+FOR J%=I%+I% TO N% STEP I%:F%(J%)=1:NEXT
+ENDIF
+ENDIF
+NEXT
+NEXT
+PRINT C%
