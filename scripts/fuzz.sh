@@ -9,7 +9,9 @@
 # The seeds are ours: the compiler's are the programs of tests/e2e/cases and
 # examples/, UnPack's are banks written by our own Pack command (whole, and
 # without the magic, which the target puts in front of odd first bytes) and
-# a few damaged ones; the Td readers' are levels, texture files and shade
+# a few damaged ones; the keyboard path's are input scripts and scan bytes
+# written by tests/fuzz/make_input_seeds.py; the Td readers' are levels,
+# texture files and shade
 # images written by tests/fuzz/make_td_seeds.py; the WAV and VOC readers'
 # are sample files written by tests/fuzz/make_sound_seeds.py, whole and
 # damaged; the 3D-data tools' are DOOM map lumps and zone files written by
