@@ -20,6 +20,7 @@
 #include "runtime/core/status.h"
 #include "runtime/modex/modex.h"
 #include "runtime/runtime_stubs.h"
+#include "runtime/sprite_slots.h"
 #include "runtime/svga.h"
 #include "runtime/td/core.h"
 
@@ -234,6 +235,9 @@ void reset_screen_state() {
     autoupdate = 1;
     mousevis = 0;
     shadow_on = bold_on = under_on = italic_on = 0;
+    want_to_rot = 0;
+    want_to_zoom = 0;
+    want_to_zoom_x = want_to_zoom_y = 0;
 }
 
 // ---- Pixels and rectangles ---------------------------------------------------------------
