@@ -96,6 +96,7 @@ bool current_screen(ScreenBuf* out) {
     return true;
 }
 
+// v held to lo .. hi.
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // A pending Ctrl+Break that a long loop stops for (and leaves pending).
