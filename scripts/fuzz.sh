@@ -13,7 +13,8 @@
 # images written by tests/fuzz/make_td_seeds.py; the WAV and VOC readers'
 # are sample files written by tests/fuzz/make_sound_seeds.py, whole and
 # damaged; the 3D-data tools' are DOOM map lumps and zone files written by
-# tests/fuzz/make_tool_seeds.py.
+# tests/fuzz/make_tool_seeds.py; the screens' are screen and text banks with
+# command sequences written by tests/fuzz/make_screens_seeds.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-fuzz}
