@@ -498,13 +498,47 @@ enum Kind : uint8_t {
     k_fail,           // the status n (a malformed instruction)
 };
 
+// An entry may also carry the instructions of no effect but on the number
+// mode and the pending operator that come right before its own ('f0', 'm+',
+// 'I', ...): `pre` of them, starting at `pos`; when no poll is due among
+// them they run together with the entry's instruction (their effect is
+// `pre_set` with `pre_op`), and otherwise only the first (`first_set` with
+// `first_op`), after which the entries that follow carry the rest.
 struct Decoded {
     uint8_t kind;
     uint8_t a, b, c;
+    uint8_t pre;
+    uint8_t pre_set, pre_op;      // kSetsMode, kModeFixed, kSetsOperator bits, and the operator
+    uint8_t first_set, first_op;
     int32_t n, m;
     int32_t t;    // the entry of the instruction's target once found, else -1
     int32_t pos;  // the instruction's position; the next entry's is the position after it
 };
+
+// What the leading instructions of an entry do.
+constexpr uint8_t kSetsMode = 1, kModeFixed = 2, kSetsOperator = 4;
+
+// True for the instructions that only set the number mode or the pending
+// operator, or do nothing.
+inline bool sets_mode_or_operator(const Decoded& d) {
+    return d.kind == k_nop || d.kind == k_mode_int || d.kind == k_mode_fixed || d.kind == k_operator;
+}
+
+// What one such instruction does, added to the effect `set`/`op` of those before it.
+inline void add_effect(const Decoded& d, uint8_t& set, uint8_t& op) {
+    if (d.kind == k_mode_int) set = static_cast<uint8_t>((set & ~kModeFixed) | kSetsMode);
+    if (d.kind == k_mode_fixed) set |= kSetsMode | kModeFixed;
+    if (d.kind == k_operator) {
+        set |= kSetsOperator;
+        op = d.a;
+    }
+}
+
+// Carry out such an effect.
+inline void apply_effect(uint8_t set, uint8_t op) {
+    if (set & kSetsMode) fixed_mode = (set & kModeFixed) != 0;
+    if (set & kSetsOperator) pending_op = op;
+}
 
 // Step over a number operand at p.
 inline int32_t past_number(const uint8_t* code, int32_t p) {
@@ -806,8 +840,12 @@ struct Traces {
     uint32_t forgotten = 0;  // counts the times every trace was forgotten
 };
 Traces traces;
-Decoded past_end;
-Decoded single[2];
+// The entry for a position past the end, and the trace of one instruction
+// used without room for traces; each is followed by a spare entry, as the
+// fetch loop reads the position of the entry after the one it executes.
+Decoded past_end_entries[2];
+Decoded& past_end = past_end_entries[0];
+Decoded single[3];
 
 // Forget every trace.
 void forget_traces() {
@@ -826,6 +864,34 @@ void make_room_for_trace() {
         traces.cap = want;
     } else {
         forget_traces();
+    }
+}
+
+// In the entries [from, to) of a new trace, let each instruction that only
+// sets the mode or the operator carry the instruction that follows it (and
+// up to two more such instructions between them): its entry becomes that
+// instruction's, with these leading ones. The entries after it stay as they
+// are, so a poll among them, and a jump to any of them, finds them there.
+void carry_leading_instructions(int32_t from, int32_t to) {
+    constexpr int32_t kMostLeading = 3;
+    Decoded* e = traces.entries;
+    for (int32_t i = from; i < to; ++i) {
+        if (!sets_mode_or_operator(e[i])) continue;
+        uint8_t set = 0, op = 0;
+        int32_t j = i;
+        while (j < to && j - i < kMostLeading && sets_mode_or_operator(e[j])) add_effect(e[j++], set, op);
+        if (j >= to || sets_mode_or_operator(e[j])) continue;
+        uint8_t first_set = 0, first_op = 0;
+        add_effect(e[i], first_set, first_op);
+        Decoded carrier = e[j];
+        carrier.pos = e[i].pos;
+        carrier.t = -1;
+        carrier.pre = static_cast<uint8_t>(j - i);
+        carrier.pre_set = set;
+        carrier.pre_op = op;
+        carrier.first_set = first_set;
+        carrier.first_op = first_op;
+        e[i] = carrier;
     }
 }
 
@@ -854,6 +920,7 @@ int32_t decode_trace(int32_t pos) {
             end.kind = k_continue;
         }
         ++traces.count;
+        carry_leading_instructions(first, traces.count - 1);
         return first;
     }
 }
@@ -879,16 +946,20 @@ Decoded* trace_at(int32_t pos) {
     return traces.entries + (k >= 0 ? k : decode_trace(pos));
 }
 
-// The entry of the target (position `pos`) of instruction d, found once
-// and kept in d. d itself may move, so it is told by its entry number.
-Decoded* jump_target(Decoded* d, int32_t pos) {
-    if (d->t >= 0) return traces.entries + d->t;
+// The entry of the target (position `pos`) of instruction d the first time:
+// it is kept in d. d itself may move, so it is told by its entry number.
+Decoded* find_jump_target(Decoded* d, int32_t pos) {
     if (!traces.entry_of || d < traces.entries || d >= traces.entries + traces.cap) return trace_at(pos);
     const int32_t k = static_cast<int32_t>(d - traces.entries);
     const uint32_t forgotten = traces.forgotten;
     Decoded* target = trace_at(pos);
     if (target != &past_end && traces.forgotten == forgotten) traces.entries[k].t = static_cast<int32_t>(target - traces.entries);
     return target;
+}
+
+// The entry of the target (position `pos`) of instruction d.
+inline Decoded* jump_target(Decoded* d, int32_t pos) {
+    return d->t >= 0 ? traces.entries + d->t : find_jump_target(d, pos);
 }
 
 // Make room for the traces of a run; false when there is none.
@@ -937,10 +1008,26 @@ int32_t run_loop() {
     int32_t countdown = kPollBatch;
     bool outside_news = true;  // a command, an input or the printer ran, or the virtual PC was polled
     bool graphics = curmode >= 3;
+    // Set by the poll when no poll is due after an instruction that only
+    // sets the mode or the operator but at the end of a batch: not in a
+    // graphics mode, no flag of the engine set. Cleared while unsure.
+    bool quiet = false;
     Decoded* d = trace_at(0);
     for (;;) {
         // The entry after d is the instruction after it, or says where that is.
         Decoded* next = d + 1;
+        if (d->pre) {
+            // The leading instructions run together with d's own unless a
+            // poll is due after one of them; then the first runs alone.
+            if (countdown <= d->pre || !quiet) {
+                apply_effect(d->first_set, d->first_op);
+                goto poll;
+            }
+            apply_effect(d->pre_set, d->pre_op);
+            countdown -= d->pre;
+            next = d + d->pre + 1;
+        }
+        {
         // The position after the instruction's operands.
         const int32_t pc = next->pos;
         switch (d->kind) {
@@ -1351,7 +1438,9 @@ int32_t run_loop() {
             }
             default: status = d->n; break;
         }
+        }
 
+    poll:
         // The poll. Ctrl+Break, Td errors and the compositor's memory flag
         // change only inside commands, keyboard input and printing, and at
         // the virtual PC's poll points, so they are looked at after those
@@ -1381,6 +1470,7 @@ int32_t run_loop() {
                 status = slow_poll(status, code, to);
                 if (to != at) next = trace_at(to);
             }
+            quiet = !graphics && !div_zero_flag && !str_out_of_mem;
         }
         if (graphics) graphics_poll();
         if (status) {
