@@ -372,6 +372,7 @@ void free_name_refs(NameRef* r);
 int preprocess(std::string& line);
 void makedefine(const std::string& name, const std::string& text, int kind, const char* params);
 Define* find_define(const std::string& name, int kind);
+Define* find_newest_define(const std::string& name);
 void build_default_defs();
 
 // One entry point of a command: its C name and its prototype line.
