@@ -134,14 +134,39 @@ int numeric_name(bool numbers_only) {
 
 // Writes an array element: the prefixed name and "[index]" per dimension;
 // the scan position is at the '('.
-int array_element(int kind) {
+int array_element(int kind, ElementUse use) {
     std::string name = S.the_word;
     if (!find_array(name, kind)) {
         error("Undeminished array");
         return 1;
     }
-    ArrayEntry* a = S.cur_array;
     S.new_line += array_c_name(kind, name);
+    return array_indexes(S.cur_array, use);
+}
+
+namespace {
+
+// True when an index's C text is a whole number from 0 to top.
+bool index_inside(const std::string& text, long top) {
+    if (text.empty() || text.size() > 10 || top < 0) return false;
+    long v = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        v = v * 10 + (c - '0');
+    }
+    return v <= top;
+}
+
+}  // namespace
+
+// Each index is checked against its dimension's size as the interpreter
+// checks it: a number known to lie inside stays a plain index, any other
+// index goes through qel_ix (read) or qel_iw (write), which give the index
+// itself inside the dimension and otherwise call run-time error 12 ("Out of
+// Range"). Should the program go on after it (OnErrorContinue), they give a
+// spare element the array is declared with: a read gets 0 or the empty text
+// from a spare nothing writes, a write goes to another spare nothing reads.
+int array_indexes(ArrayEntry* a, ElementUse use) {
     S.lptr++;  // '('
     int n = 0;
     for (;;) {
@@ -150,7 +175,12 @@ int array_element(int kind) {
             return 1;
         }
         S.new_line += "[";
+        const size_t at = S.new_line.size();
         if (get_int({.ends_at = EndAt::comma})) return 1;
+        if (!index_inside(S.new_line.substr(at), a->top[n])) {
+            S.new_line.insert(at, use == ElementUse::write ? "qel_iw(" : "qel_ix(");
+            S.new_line += ",ac_" + std::to_string(a->number) + "_" + std::to_string(n) + ")";
+        }
         S.new_line += "]";
         n++;
         if (S.last_end == ',') continue;

@@ -390,13 +390,32 @@ void kw_until() {
             if (c->exit_label) label = " " + exit_label(*c) + ":;";
         close_construct_quietly(kConstructRepeat);
     }
+    // The condition may stand in brackets; a text comparison is read inside
+    // them (a numeric one takes them as brackets of its own expression).
+    skip_blanks();
+    bool bracketed = false;
+    if (cur() == '(') {
+        const size_t at = S.lptr;
+        S.lptr++;
+        bracketed = scan_next() == kKindString;
+        if (!bracketed) S.lptr = at;
+    }
     int kind = scan_next();
     emit("}while(");
     if (kind == kKindString) emit("!");
     S.more_conditions = false;
     S.had_then = false;
-    int r = kind == kKindString ? get_str({.comparison = true}) : get_int({.condition = Condition::negated});
+    int r = kind == kKindString ? get_str({.ends_at = bracketed ? EndAt::comma : EndAt::none, .comparison = true})
+                                : get_int({.condition = Condition::negated});
     if (r) return;
+    if (bracketed) {
+        skip_blanks();
+        if (S.last_end != ')' || cur() != ')') {
+            error("Missing )");
+            return;
+        }
+        S.lptr++;
+    }
     // A joined condition would not end the loop when the whole of it holds.
     if (S.had_then || S.more_conditions) {
         if (!S.had_error) error("Syntax Error");

@@ -113,35 +113,11 @@ void array_assignment(const std::string& name, int kind) {
         error("Undeminished array");
         return;
     }
-    ArrayEntry* a = S.cur_array;
     std::string& t = S.new_line;
     t += " ";
     if (kind == kKindString) t += " set_str((char **)&";
     t += array_c_name(kind, name);
-    S.lptr++;
-    int n = 0;
-    for (;;) {
-        if (n > a->last_dim) {
-            error("Too many elements");
-            return;
-        }
-        t += "[";
-        if (get_int({.ends_at = EndAt::comma})) return;
-        t += "]";
-        n++;
-        if (S.last_end == ',') continue;
-        skip_blanks();
-        if (cur() != ')') {
-            error("Array missing )");
-            return;
-        }
-        S.lptr++;
-        break;
-    }
-    if (n <= a->last_dim) {
-        error("Missing element(s)");
-        return;
-    }
+    if (array_indexes(S.cur_array, ElementUse::write)) return;
     skip_blanks();
     if (cur() != '=') {
         error("Code has no effect");
