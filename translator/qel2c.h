@@ -147,6 +147,10 @@ enum class ForWord { none, to, step };
 // How get_int reads a numeric expression. A ')' that closes no bracket
 // always ends it and is left for the caller.
 struct NumExpr {
+    // The expression is a real one (its value goes to a real); otherwise it
+    // is worked out in whole numbers as the interpreter works it out, each
+    // real operand taken as its whole part.
+    bool real = false;
     EndAt ends_at = EndAt::none;
     bool semicolon_ends = false;             // ';' ends it and is consumed
     Condition condition = Condition::none;
