@@ -24,7 +24,6 @@
 #include "runtime/polygon.h"
 #include "runtime/runtime_stubs.h"
 #include "runtime/sound/sound.h"
-#include "runtime/sprite_commands.h"
 #include "runtime/svga.h"
 #include "runtime/td/core.h"
 #include "runtime/td/latch.h"
@@ -110,11 +109,9 @@ int sound_start(const RunLimits& limits) {
     return alloc_sound_slots(limits.samples, limits.mods) ? kOutOfMemory : kOk;
 }
 
-// Sprites: no rotation or zoom pending, the active sprite slots (slot 0
-// the mouse pointer); at the end the sprite store, the 3D objects, the
-// zones and the work buffers go too.
+// Sprites: the active sprite slots (slot 0 the mouse pointer); at the end
+// the sprite store, the 3D objects, the zones and the work buffers go too.
 int sprites_start(const RunLimits& limits) {
-    sprite_commands_run_start();
     return alloc_sprite_slots(limits.sprites) ? kOutOfMemory : kOk;
 }
 

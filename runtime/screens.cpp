@@ -20,6 +20,7 @@
 #include "runtime/core/status.h"
 #include "runtime/modex/modex.h"
 #include "runtime/runtime_stubs.h"
+#include "runtime/sprite_slots.h"
 #include "runtime/svga.h"
 #include "runtime/td/core.h"
 
@@ -82,6 +83,7 @@ uint8_t* current_bank_pixels() {
     return mem_bank[cur_screen - 1] + 5;
 }
 
+// v held to lo .. hi.
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // A pending Ctrl+Break that a long loop stops for (and leaves pending).
@@ -94,6 +96,7 @@ bool break_pending() {
 
 // ---- Screens as buffers -------------------------------------------------------------
 
+// The current drawing screen as a buffer (its stride the drawing size).
 bool current_screen(ScreenBuf* out) {
     if (cur_screen == 0) {
         if (!vdu_scr) return false;
@@ -233,6 +236,9 @@ void reset_screen_state() {
     autoupdate = 1;
     mousevis = 0;
     shadow_on = bold_on = under_on = italic_on = 0;
+    want_to_rot = 0;
+    want_to_zoom = 0;
+    want_to_zoom_x = want_to_zoom_y = 0;
 }
 
 // ---- Pixels and rectangles ---------------------------------------------------------------

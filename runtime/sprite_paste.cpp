@@ -15,17 +15,9 @@
 #include "runtime/core/banks.h"
 #include "runtime/core/status.h"
 #include "runtime/screens.h"
+#include "runtime/sprite_slots.h"
 #include "runtime/sprite_store.h"
 #include "runtime/trig_tables.h"
-
-int32_t want_to_rot = 0;
-uint8_t want_to_zoom = 0;
-int32_t want_to_zoom_x = 0, want_to_zoom_y = 0;
-
-void clear_sprite_modifiers() {
-    want_to_rot = 0;
-    want_to_zoom = 0;
-}
 
 namespace {
 

@@ -10,16 +10,6 @@
 
 struct SpriteRecord;
 
-// The pending modifiers the next paste or Sprite command takes: the
-// rotation (0 none, else 1000 + an angle 0 to 359) and the zoom (1 armed)
-// with its width and height.
-extern int32_t want_to_rot;
-extern uint8_t want_to_zoom;
-extern int32_t want_to_zoom_x, want_to_zoom_y;
-
-// Clear both pending modifiers.
-void clear_sprite_modifiers();
-
 // The images below point at an image's width field and come with the
 // record's width w and height h; mirror is 1 left-right, 2 top-bottom, 3
 // both. Every paste is clipped to the graphics window cut to the drawing

@@ -17,7 +17,9 @@
 # damaged; the 3D-data tools' are DOOM map lumps and zone files written by
 # tests/fuzz/make_tool_seeds.py; the MOD loaders' are the modules of
 # assets/mods/make_mods.py with short samples, whole and damaged, written by
-# tests/fuzz/make_mod_seeds.py.
+# tests/fuzz/make_mod_seeds.py;
+# the screens' are screen and text banks with command sequences written by
+# tests/fuzz/make_screens_seeds.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-fuzz}
