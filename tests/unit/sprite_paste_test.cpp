@@ -136,6 +136,24 @@ TEST_F(PasteTest, ARotationOfNinetyTurnsAVerticalBarIntoAHorizontalOneThroughIts
     EXPECT_EQ(want_to_rot, 0);
 }
 
+TEST_F(PasteTest, RotateArmsTheAngleAsACodeAndReturnsTheImage) {
+    struct Case {
+        int32_t angle, code;
+    } cases[] = {{-90, 1270}, {90, 1090}, {-360, 1000}, {360, 1000}, {0, 1000}, {359, 1359}, {-1, 1359}};
+    for (const Case& c : cases) {
+        int32_t image = 0;
+        clear_sprite_requests();
+        ASSERT_EQ(sprite_rotate_request(c.angle, 3, &image), kOk);
+        EXPECT_EQ(image, 3);
+        EXPECT_EQ(want_to_rot, c.code) << c.angle;
+    }
+    clear_sprite_requests();
+    int32_t image = 0;
+    EXPECT_EQ(sprite_rotate_request(361, 3, &image), kOutOfRange);
+    EXPECT_EQ(sprite_rotate_request(-361, 3, &image), kOutOfRange);
+    EXPECT_EQ(want_to_rot, 0);
+}
+
 TEST_F(PasteTest, RotationZeroDrawsEveryPixelItReachesInItsOwnPlace) {
     add(image_of(9, 7, [](int i, int j) { return uint8_t(1 + 9 * i + j); }));
     int32_t image = 0;
