@@ -19,6 +19,7 @@
 #include "runtime/core/wait_loop.h"
 #include "runtime/builtin_data.h"
 #include "runtime/graphics_text.h"
+#include "runtime/image_files.h"
 #include "runtime/input_commands.h"
 #include "runtime/modes.h"
 #include "runtime/modex/modex.h"
@@ -155,6 +156,12 @@ int graphics_text_start(const RunLimits&) {
     return kOk;
 }
 
+// Image files: no BMP picture held at the start or after the end.
+int image_files_start(const RunLimits&) {
+    image_files_reset();
+    return kOk;
+}
+
 struct RunModule {
     const char* name;
     int (*start)(const RunLimits& limits);
@@ -167,6 +174,7 @@ constexpr RunModule kRunModules[] = {
     {"Mode-X and VESA", video_start, nullptr},
     {"display", display_run_start, display_run_end},
     {"graphics text", graphics_text_start, reset_graphics_text},
+    {"image files", image_files_start, image_files_reset},
     {"keyboard, mouse and joystick", input_start, nullptr},
     {"Ctrl+Break", break_start, nullptr},
     {"DOS services", dos_start, nullptr},
