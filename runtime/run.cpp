@@ -21,8 +21,10 @@
 #include "runtime/graphics_text.h"
 #include "runtime/image_files.h"
 #include "runtime/input_commands.h"
+#include "runtime/maps.h"
 #include "runtime/modes.h"
 #include "runtime/modex/modex.h"
+#include "runtime/objects3d.h"
 #include "runtime/poll.h"
 #include "runtime/polygon.h"
 #include "runtime/runtime_stubs.h"
@@ -127,6 +129,12 @@ void sprites_end() {
     free_sprite_slots();
 }
 
+// The tile map: no map bank chosen, at the map's top-left corner.
+int maps_start(const RunLimits&) {
+    map_run_start();
+    return kOk;
+}
+
 // The sine and cosine tables, filled afresh.
 int trig_start(const RunLimits&) {
     fill_trig_tables();
@@ -183,6 +191,7 @@ constexpr RunModule kRunModules[] = {
     {"sound", sound_start, kill_soundb},
     {"sprites", sprites_start, sprites_end},
     {"polygon points", polygon_start, poly_release},
+    {"tile map", maps_start, nullptr},
     {"sine tables", trig_start, nullptr},
     {"Td engine", td_start, td_shutdown},
 };
