@@ -164,6 +164,18 @@ static inline long qel_ltol(long v) { return v; }
 #define qel_and(a, b) (qel_tol(a) & qel_tol(b))
 #define qel_or(a, b) (qel_tol(a) | qel_tol(b))
 #define qel_xor(a, b) (qel_tol(a) ^ qel_tol(b))
+/* An array index checked against its dimension's size (its highest index,
+   the array's ac_ constant): inside, the index itself; outside, run-time
+   error 12 ("Out of Range"), after which (OnErrorContinue) the index of a
+   spare element the translator declares past the dimension: for a read
+   one that nothing writes (0 or no text), for a write another one. */
+static inline long qel_index(long i, long top, long spare) {
+    if (__builtin_expect((unsigned long)i <= (unsigned long)top, 1)) return i;
+    error(12);
+    return spare;
+}
+#define qel_ix(i, top) qel_index(qel_tol(i), (top), (top) + 1)
+#define qel_iw(i, top) qel_index(qel_tol(i), (top), (top) + 2)
 #endif
 
 /* Command entry points, generated from the command table (the test of this

@@ -214,20 +214,10 @@ int32_t else_target(const uint8_t* code, int32_t pc) {
 // (0 unknown) for the scan that starts at p. Each scan starts right after an
 // instruction of its own kind, so one table serves them all.
 int32_t* scan_cache = nullptr;
-int32_t* num_value = nullptr;
-int32_t* num_end = nullptr;
 
 // The count of the program's writes into its p-code when the caches were last valid.
 uint32_t pcode_writes_seen = 0;
 
-// Forget every scan result and literal worked out so far: the program
-// poked its own p-code, so they are worked out again from the new bytes.
-void forget_pcode_caches() {
-    const size_t n = static_cast<size_t>(pcode_len) + kPcodePadding;
-    if (scan_cache) std::memset(scan_cache, 0, n * sizeof(int32_t));
-    if (num_end) std::memset(num_end, 0, n * sizeof(int32_t));
-    pcode_writes_seen = mem_watched_writes;
-}
 
 // The cached result of a scan, computing it with `scan` the first time.
 template <typename F>
@@ -440,93 +430,657 @@ int32_t slow_poll(int32_t status, const uint8_t* code, int32_t& pc) {
     return status;
 }
 
+// ---- Decoded instructions ------------------------------------------------------------------------
+
+// What the fetch loop executes: each instruction decoded once from its bytes
+// into a kind and its operands, and laid out in traces: runs of the
+// instructions that follow one another in the p-code, so the next
+// instruction is the next entry and a jump finds its target once. The
+// p-code changes during a run only where the program pokes it, and then
+// every trace is forgotten (forget_pcode_caches), so executing the traces is
+// executing the bytes.
+enum Kind : uint8_t {
+    k_continue = 0,   // not an instruction: the trace goes on at entry t (position pos)
+    k_past_end,       // not an instruction: the position pos is past the end byte
+    k_end,            // the end byte
+    k_line,           // 'L': n the line
+    k_stmt,           // 'O': n the statement offset
+    k_nop,            // 'z', 'I', '+', 'Zs', a stray fraction, a DATA item, an 'f' of no effect
+    k_mode_int,       // 'f0'
+    k_mode_fixed,     // 'f1'
+    k_mode_div,       // 'f2'
+    k_mode_mul,       // 'f3'
+    k_operator,       // 'm': a the operator
+    k_number,         // 'n': n the value; a 1 when fraction digits start at m
+    k_var,            // 'v': a the scope digit, b 1 for a real; n the slot
+    k_strvar,         // 'V': a the scope digit, n the slot
+    k_literal,        // '"': n the literal
+    k_assign,         // 's': a the scope digit, n the slot
+    k_strassign,      // 'S': a the scope digit, n the slot
+    k_open,           // '('
+    k_call_open,      // '['
+    k_close_bracket,  // ')1'
+    k_close_call,     // ')2': a the conversion
+    k_close_other,    // ')' with another kind: a the kind
+    k_arg,            // 'p': a the slot
+    k_strarg,         // 'P': a the slot
+    k_argcount,       // 'B': a the count
+    k_command,        // 'c': n the command
+    k_compare,        // 'F'
+    k_numtest,        // 'e': a the comparison, b the link; n where a holding Or goes on
+    k_strtest,        // 'E': as 'e'
+    k_clear,          // 'q', 'Q'
+    k_else,           // 'w'
+    k_goto,           // 'G': n the target
+    k_jump,           // 'x', 'K', 'y0', 'Zx', 'Zz': n the target
+    k_gosub,          // 'g': n the target
+    k_return,         // 'R'
+    k_pop,            // 'r'
+    k_for_first,      // 'H': n the For
+    k_for_top,        // 'h': n the For, a the scope digit, m the slot
+    k_for_step,       // 'X': as 'h'
+    k_until_save,     // 'l2': n the Repeat
+    k_until_test,     // 'l3', 'l4': a the form, b the comparison, n the Repeat
+    k_switch_value,   // 'Z1', 'Z2', 'Z3': a the form, n the Switch
+    k_case,           // 'Za', 'Zb', 'Zc': a the form, n the Switch
+    k_default,        // 'Zv': n the Switch
+    k_handler,        // 'j': a which handler, b its kind; n the target, m its scope
+    k_proc_call,      // 'y3': n the procedure
+    k_proc_return,    // 'y1', 'y2': a 1 with a value
+    k_array_bound,    // 'M6': n the bound
+    k_array,          // 'M' with an array: a the form, n the array, m the digit of 'M8' and 'M9'
+    k_read,           // 'D0', 'D1': a the form, b the scope digit, n the slot
+    k_restore,        // 'Dd': n the target
+    k_input,          // 'J': a the source, b the type, c the scope digit, n the slot
+    k_print,          // 'k': a the destination, b the item
+    k_polygon,        // 'Y': a the form
+    k_stop,           // 'o': a the form
+    k_fail,           // the status n (a malformed instruction)
+};
+
+// An entry may also carry the instructions of no effect but on the number
+// mode and the pending operator that come right before its own ('f0', 'm+',
+// 'I', ...): `pre` of them, starting at `pos`; when no poll is due among
+// them they run together with the entry's instruction (their effect is
+// `pre_set` with `pre_op`), and otherwise only the first (`first_set` with
+// `first_op`), after which the entries that follow carry the rest.
+struct Decoded {
+    uint8_t kind;
+    uint8_t a, b, c;
+    uint8_t pre;
+    uint8_t pre_set, pre_op;      // kSetsMode, kModeFixed, kSetsOperator bits, and the operator
+    uint8_t first_set, first_op;
+    int32_t n, m;
+    int32_t t;    // the entry of the instruction's target once found, else -1
+    int32_t pos;  // the instruction's position; the next entry's is the position after it
+};
+
+// What the leading instructions of an entry do.
+constexpr uint8_t kSetsMode = 1, kModeFixed = 2, kSetsOperator = 4;
+
+// True for the instructions that only set the number mode or the pending
+// operator, or do nothing.
+inline bool sets_mode_or_operator(const Decoded& d) {
+    return d.kind == k_nop || d.kind == k_mode_int || d.kind == k_mode_fixed || d.kind == k_operator;
+}
+
+// What one such instruction does, added to the effect `set`/`op` of those before it.
+inline void add_effect(const Decoded& d, uint8_t& set, uint8_t& op) {
+    if (d.kind == k_mode_int) set = static_cast<uint8_t>((set & ~kModeFixed) | kSetsMode);
+    if (d.kind == k_mode_fixed) set |= kSetsMode | kModeFixed;
+    if (d.kind == k_operator) {
+        set |= kSetsOperator;
+        op = d.a;
+    }
+}
+
+// Carry out such an effect.
+inline void apply_effect(uint8_t set, uint8_t op) {
+    if (set & kSetsMode) fixed_mode = (set & kModeFixed) != 0;
+    if (set & kSetsOperator) pending_op = op;
+}
+
+// Step over a number operand at p.
+inline int32_t past_number(const uint8_t* code, int32_t p) {
+    read_num(code, p);
+    return p;
+}
+
+// An instruction that fails with `status`.
+inline void decode_fail(Decoded& d, int32_t status) {
+    d.kind = k_fail;
+    d.n = status;
+}
+
+// Decode the instruction at pc, reading its operands as the fetch loop takes
+// them; records are looked up once here, as the run tables do not change
+// during a run. Returns the position after the instruction.
+int32_t decode_at(const uint8_t* code, int32_t pc, Decoded& d) {
+    d = Decoded{};
+    d.t = -1;
+    d.pos = pc;
+    const uint8_t op = code[pc++];
+    switch (op) {
+        case op_end: d.kind = k_end; break;
+        case op_line: d.kind = k_line; d.n = read_num(code, pc); break;
+        case op_stmt: d.kind = k_stmt; d.n = read_num(code, pc); break;
+        case op_nop:
+        case op_if_mark:
+        case op_join: d.kind = k_nop; break;
+        case op_mode: {
+            const uint8_t x = code[pc++];
+            d.kind = x == '0' ? k_mode_int : x == '1' ? k_mode_fixed : x == '2' ? k_mode_div : x == '3' ? k_mode_mul : k_nop;
+            break;
+        }
+        case op_operator: d.kind = k_operator; d.a = code[pc++]; break;
+        case op_number:
+            d.kind = k_number;
+            d.n = read_num(code, pc);
+            if (code[pc] == op_fraction) {
+                d.a = 1;
+                d.m = ++pc;
+                pc = past_number(code, pc);
+            }
+            break;
+        case op_fraction: d.kind = k_nop; pc = past_number(code, pc); break;
+        case op_var:
+            d.kind = k_var;
+            d.a = code[pc++];
+            d.b = code[pc++] == '2';
+            d.n = read_num(code, pc);
+            break;
+        case op_strvar:
+        case op_assign:
+        case op_strassign:
+            d.kind = op == op_strvar ? k_strvar : op == op_assign ? k_assign : k_strassign;
+            d.a = code[pc++];
+            d.n = read_num(code, pc);
+            break;
+        case op_literal: d.kind = k_literal; d.n = read_num(code, pc); break;
+        case op_open: d.kind = k_open; break;
+        case op_call_open: d.kind = k_call_open; break;
+        case op_close: {
+            const uint8_t kind = code[pc++];
+            if (kind == '1') {
+                d.kind = k_close_bracket;
+            } else if (kind == '2') {
+                d.kind = k_close_call;
+                d.a = code[pc++];
+            } else {
+                d.kind = k_close_other;
+                d.a = kind;
+            }
+            break;
+        }
+        case op_arg:
+        case op_strarg: {
+            int s = code[pc++] - '0';
+            if (s < 0 || s >= kArgSlots) s = 0;
+            d.kind = op == op_arg ? k_arg : k_strarg;
+            d.a = static_cast<uint8_t>(s);
+            break;
+        }
+        case op_argcount: {
+            const int s = code[pc++] - '0';
+            d.kind = k_argcount;
+            d.a = static_cast<uint8_t>(s < 0 || s > kArgSlots ? 0 : s);
+            break;
+        }
+        case op_command: d.kind = k_command; d.n = read_num(code, pc); break;
+        case op_compare: d.kind = k_compare; break;
+        case op_numtest:
+        case op_strtest: {
+            d.kind = op == op_numtest ? k_numtest : k_strtest;
+            d.a = code[pc++];
+            d.b = code[pc++];
+            // A holding condition linked by Or: the whole condition holds,
+            // so execution goes on at the 'q' that ends it.
+            int32_t p = pc;
+            if (d.b == '1')
+                while (code[p] != op_cond_end && code[p] != op_end) ++p;
+            d.n = p;
+            break;
+        }
+        case op_cond_end:
+        case op_branch_end: d.kind = k_clear; break;
+        case op_else: d.kind = k_else; break;
+        case op_goto:
+        case op_gosub:
+            d.kind = op == op_goto ? k_goto : k_gosub;
+            d.n = label_address(read_num(code, pc));
+            break;
+        case op_return: d.kind = k_return; break;
+        case op_pop: d.kind = k_pop; break;
+        case op_for_first:
+        case op_for_top:
+        case op_for_step:
+        case op_next: {
+            const int32_t id = read_num(code, pc);
+            const ForRecord* f = by_id(rt.fors, rt.for_n, id);
+            if (op == op_for_top || op == op_for_step) {
+                d.a = code[pc++];
+                d.m = read_num(code, pc);
+            }
+            if (!f) {
+                decode_fail(d, kUnknownCause);
+            } else if (op == op_next) {
+                d.kind = k_jump;
+                d.n = f->top_address;
+            } else {
+                d.kind = op == op_for_first ? k_for_first : op == op_for_top ? k_for_top : k_for_step;
+                d.n = id;
+            }
+            break;
+        }
+        case op_leave: {
+            const uint8_t x = code[pc++];
+            const int32_t id = read_num(code, pc);
+            int32_t target = -1;
+            if (x == '1') {
+                if (const RepeatRecord* r = by_id(rt.repeats, rt.repeat_n, id)) target = r->exit_address;
+            } else if (x == '2' || x == '4') {
+                if (const DoRecord* r = by_id(rt.dos, rt.do_n, id)) target = x == '2' ? r->top_address : r->exit_address;
+            } else if (x == '3') {
+                if (const ForRecord* r = by_id(rt.fors, rt.for_n, id)) target = r->exit_address;
+            }
+            if (target < 0) {
+                decode_fail(d, kUnknownCause);
+            } else {
+                d.kind = k_jump;
+                d.n = target;
+            }
+            break;
+        }
+        case op_until: {
+            const uint8_t x = code[pc++];
+            if (x == '2' || x == '3' || x == '4') {
+                if (x != '2') d.b = code[pc++];
+                const int32_t id = read_num(code, pc);
+                if (!by_id(rt.repeats, rt.repeat_n, id)) {
+                    decode_fail(d, kUntilWithoutRepeat);
+                } else {
+                    d.kind = x == '2' ? k_until_save : k_until_test;
+                    d.a = x;
+                    d.n = id;
+                }
+            } else {
+                decode_fail(d, kUnknownCause);
+            }
+            break;
+        }
+        case op_switch: {
+            const uint8_t x = code[pc++];
+            if (x == 's') {
+                d.kind = k_nop;
+                break;
+            }
+            const int32_t id = read_num(code, pc);
+            const SwitchRecord* sw = by_id(rt.switches, rt.switch_n, id);
+            d.a = x;
+            d.n = id;
+            if (!sw)
+                decode_fail(d, kUnknownCause);
+            else if (x == '1' || x == '2' || x == '3')
+                d.kind = k_switch_value;
+            else if (x == 'a' || x == 'b' || x == 'c')
+                d.kind = k_case;
+            else if (x == 'v')
+                d.kind = k_default;
+            else if (x == 'x' || x == 'z') {
+                d.kind = k_jump;
+                d.n = sw->end_address;
+            } else
+                decode_fail(d, kUnknownCause);
+            break;
+        }
+        case op_handler: {
+            const uint8_t x = code[pc++];
+            const uint8_t y = code[pc++];
+            d.kind = k_handler;
+            d.a = x;
+            d.b = y;
+            if (y == 'G' || y == 'g') {
+                const int32_t n = read_num(code, pc);
+                d.n = label_address(n);
+                d.m = static_cast<uint32_t>(n) < static_cast<uint32_t>(rt.label_n) ? rt.label_scope[n] : 0;
+            } else if (y != 'c' || x != '1') {
+                d.b = 0;
+            }
+            break;
+        }
+        case op_proc: {
+            const uint8_t x = code[pc++];
+            if (x == '0') {
+                const Procedure* p = by_id(rt.procs, rt.proc_n, read_num(code, pc));
+                if (p) {
+                    d.kind = k_jump;
+                    d.n = p->end_address;
+                } else {
+                    decode_fail(d, kUserProcNotFound);
+                }
+            } else if (x == '3') {
+                d.kind = k_proc_call;
+                d.n = read_num(code, pc);
+            } else if (x == '1' || x == '2') {
+                d.kind = k_proc_return;
+                d.a = code[pc++] == '1';
+            } else {
+                decode_fail(d, kUnknownCause);
+            }
+            break;
+        }
+        case op_array: {
+            const uint8_t x = code[pc++];
+            if (x == '6') {
+                d.kind = k_array_bound;
+                d.n = code[pc++] - '0';
+                break;
+            }
+            d.kind = k_array;
+            d.a = x;
+            d.n = read_num(code, pc);
+            if (x == '8' || x == '9') d.m = code[pc++] - '0';
+            break;
+        }
+        case op_data: {
+            const uint8_t x = code[pc++];
+            switch (x) {
+                case '"': d.kind = k_nop; pc = past_number(code, pc); break;
+                case '-':
+                    if (code[pc] == op_number) ++pc;
+                    [[fallthrough]];
+                case 'n':
+                    d.kind = k_nop;
+                    pc = past_number(code, pc);
+                    if (code[pc] == op_fraction) pc = past_number(code, pc + 1);
+                    break;
+                case '0':
+                case '1':
+                    d.kind = k_read;
+                    d.a = x;
+                    d.b = code[pc++];
+                    d.n = read_num(code, pc);
+                    break;
+                case 'd':
+                    d.kind = k_restore;
+                    d.n = label_address(read_num(code, pc));
+                    break;
+                default: decode_fail(d, kUnknownCause); break;
+            }
+            break;
+        }
+        case op_input:
+            d.kind = k_input;
+            d.a = code[pc++];
+            d.b = code[pc++];
+            d.c = code[pc++];
+            d.n = read_num(code, pc);
+            break;
+        case op_print:
+            d.kind = k_print;
+            d.a = code[pc++];
+            d.b = code[pc++];
+            break;
+        case op_polygon: d.kind = k_polygon; d.a = code[pc++]; break;
+        case op_stop: d.kind = k_stop; d.a = code[pc++]; break;
+        default: decode_fail(d, kUnknownCause); break;
+    }
+    return pc;
+}
+
+// The traces: entries one after another, each run ended by a k_continue or
+// a k_past_end entry, and for each position of the p-code the entry decoded
+// from it (-1 none). Without room for them every instruction is decoded
+// again each time it runs, into a trace of one instruction.
+struct Traces {
+    Decoded* entries = nullptr;
+    int32_t count = 0, cap = 0;
+    int32_t* entry_of = nullptr;
+    int32_t last = 0;        // positions from here on are past the end byte
+    uint32_t forgotten = 0;  // counts the times every trace was forgotten
+};
+Traces traces;
+// The entry for a position past the end, and the trace of one instruction
+// used without room for traces; each is followed by a spare entry, as the
+// fetch loop reads the position of the entry after the one it executes.
+Decoded past_end_entries[2];
+Decoded& past_end = past_end_entries[0];
+Decoded single[3];
+
+// Forget every trace.
+void forget_traces() {
+    if (traces.entry_of) std::memset(traces.entry_of, 0xFF, static_cast<size_t>(traces.last + 1) * sizeof(int32_t));
+    traces.count = 0;
+    ++traces.forgotten;
+}
+
+// Room for two more entries: the traces grow, or are all forgotten when they cannot.
+void make_room_for_trace() {
+    if (traces.count + 2 <= traces.cap) return;
+    const int32_t want = traces.cap * 2;
+    void* grown = qel_realloc(traces.entries, static_cast<size_t>(want) * sizeof(Decoded));
+    if (grown) {
+        traces.entries = static_cast<Decoded*>(grown);
+        traces.cap = want;
+    } else {
+        forget_traces();
+    }
+}
+
+// In the entries [from, to) of a new trace, let each instruction that only
+// sets the mode or the operator carry the instruction that follows it (and
+// up to two more such instructions between them): its entry becomes that
+// instruction's, with these leading ones. The entries after it stay as they
+// are, so a poll among them, and a jump to any of them, finds them there.
+void carry_leading_instructions(int32_t from, int32_t to) {
+    constexpr int32_t kMostLeading = 3;
+    Decoded* e = traces.entries;
+    for (int32_t i = from; i < to; ++i) {
+        if (!sets_mode_or_operator(e[i])) continue;
+        uint8_t set = 0, op = 0;
+        int32_t j = i;
+        while (j < to && j - i < kMostLeading && sets_mode_or_operator(e[j])) add_effect(e[j++], set, op);
+        if (j >= to || sets_mode_or_operator(e[j])) continue;
+        uint8_t first_set = 0, first_op = 0;
+        add_effect(e[i], first_set, first_op);
+        Decoded carrier = e[j];
+        carrier.pos = e[i].pos;
+        carrier.t = -1;
+        carrier.pre = static_cast<uint8_t>(j - i);
+        carrier.pre_set = set;
+        carrier.pre_op = op;
+        carrier.first_set = first_set;
+        carrier.first_op = first_op;
+        e[i] = carrier;
+    }
+}
+
+// Decode the trace that starts at pos (a position with no entry yet): the
+// instructions from there on, up to one already decoded, the end of the
+// p-code or the end of the room. Returns its first entry.
+int32_t decode_trace(int32_t pos) {
+    make_room_for_trace();
+    const int32_t first = traces.count;
+    for (;;) {
+        const int32_t k = traces.count++;
+        traces.entry_of[pos] = k;
+        pos = decode_at(pcode_buf, pos, traces.entries[k]);
+        Decoded& end = traces.entries[traces.count];
+        end = Decoded{};
+        end.pos = pos;
+        end.t = -1;
+        if (static_cast<uint32_t>(pos) >= static_cast<uint32_t>(traces.last)) {
+            end.kind = k_past_end;
+        } else if (traces.entry_of[pos] >= 0) {
+            end.kind = k_continue;
+            end.t = traces.entry_of[pos];
+        } else if (traces.count + 2 <= traces.cap) {
+            continue;
+        } else {
+            end.kind = k_continue;
+        }
+        ++traces.count;
+        carry_leading_instructions(first, traces.count - 1);
+        return first;
+    }
+}
+
+// The entry of the instruction at pos, decoding its trace when it has none.
+// May move or forget every other entry, so it is called last.
+Decoded* trace_at(int32_t pos) {
+    if (static_cast<uint32_t>(pos) >= static_cast<uint32_t>(traces.last)) {
+        past_end = Decoded{};
+        past_end.kind = k_past_end;
+        past_end.pos = pos;
+        return &past_end;
+    }
+    if (!traces.entry_of) {
+        const int32_t after = decode_at(pcode_buf, pos, single[0]);
+        single[1] = Decoded{};
+        single[1].kind = k_continue;
+        single[1].t = -1;
+        single[1].pos = after;
+        return single;
+    }
+    const int32_t k = traces.entry_of[pos];
+    return traces.entries + (k >= 0 ? k : decode_trace(pos));
+}
+
+// The entry of the target (position `pos`) of instruction d the first time:
+// it is kept in d. d itself may move, so it is told by its entry number.
+Decoded* find_jump_target(Decoded* d, int32_t pos) {
+    if (!traces.entry_of || d < traces.entries || d >= traces.entries + traces.cap) return trace_at(pos);
+    const int32_t k = static_cast<int32_t>(d - traces.entries);
+    const uint32_t forgotten = traces.forgotten;
+    Decoded* target = trace_at(pos);
+    if (target != &past_end && traces.forgotten == forgotten) traces.entries[k].t = static_cast<int32_t>(target - traces.entries);
+    return target;
+}
+
+// The entry of the target (position `pos`) of instruction d.
+inline Decoded* jump_target(Decoded* d, int32_t pos) {
+    return d->t >= 0 ? traces.entries + d->t : find_jump_target(d, pos);
+}
+
+// Make room for the traces of a run; false when there is none.
+bool alloc_traces() {
+    // Fetching the end byte's position ends the run without executing it;
+    // an empty p-code still runs its one end byte.
+    traces.last = pcode_len > 0 ? pcode_len - 1 : 1;
+    traces.cap = traces.last / 2 + 64;
+    traces.count = 0;
+    traces.entries = static_cast<Decoded*>(qmalloc(static_cast<size_t>(traces.cap) * sizeof(Decoded)));
+    traces.entry_of = static_cast<int32_t*>(qmalloc(static_cast<size_t>(traces.last + 1) * sizeof(int32_t)));
+    if (!traces.entries || !traces.entry_of) {
+        qfree(traces.entries);
+        qfree(traces.entry_of);
+        traces.entries = nullptr;
+        traces.entry_of = nullptr;
+        traces.cap = 0;
+        return false;
+    }
+    std::memset(traces.entry_of, 0xFF, static_cast<size_t>(traces.last + 1) * sizeof(int32_t));
+    return true;
+}
+
+// Free the traces.
+void free_traces() {
+    qfree(traces.entries);
+    qfree(traces.entry_of);
+    traces = Traces{};
+}
+
+// Forget every decoded instruction and scan result: the program poked its
+// own p-code, so they are worked out again from the new bytes.
+void forget_pcode_caches() {
+    const size_t n = static_cast<size_t>(pcode_len) + kPcodePadding;
+    if (scan_cache) std::memset(scan_cache, 0, n * sizeof(int32_t));
+    forget_traces();
+    pcode_writes_seen = mem_watched_writes;
+}
+
 // ---- The fetch loop ---------------------------------------------------------------------------------
 
 // Fetch and execute instructions until the status is not 0; the status.
 int32_t run_loop() {
     const uint8_t* const code = pcode_buf;
-    const int32_t len = pcode_len;
-    int32_t pc = 0;
     int32_t status = kOk;
     int32_t countdown = kPollBatch;
     bool outside_news = true;  // a command, an input or the printer ran, or the virtual PC was polled
     bool graphics = curmode >= 3;
-    // Fetching the end byte's position ends the run without executing it.
-    const uint32_t last = static_cast<uint32_t>(len) - 1u;
-    while (status == 0) {
-        // A Td error latched by a command is taken by the poll after it.
-        // The test is unsigned, so a position outside the buffer (one that a
-        // program poking its own p-code spoilt) ends the run the same way.
-        if (static_cast<uint32_t>(pc) >= last) {
-            status = kEndOfProgram;
-            break;
+    // Set by the poll when no poll is due after an instruction that only
+    // sets the mode or the operator but at the end of a batch: not in a
+    // graphics mode, no flag of the engine set. Cleared while unsure.
+    bool quiet = false;
+    Decoded* d = trace_at(0);
+    for (;;) {
+        // The entry after d is the instruction after it, or says where that is.
+        Decoded* next = d + 1;
+        if (d->pre) {
+            // The leading instructions run together with d's own unless a
+            // poll is due after one of them; then the first runs alone.
+            if (countdown <= d->pre || !quiet) {
+                apply_effect(d->first_set, d->first_op);
+                goto poll;
+            }
+            apply_effect(d->pre_set, d->pre_op);
+            countdown -= d->pre;
+            next = d + d->pre + 1;
         }
-        const uint8_t op = code[pc++];
-        switch (op) {
-            case op_end: status = kEndOfProgram; break;
-            case op_line:
-                pcode_line = read_num(code, pc);
+        {
+        // The position after the instruction's operands.
+        const int32_t pc = next->pos;
+        switch (d->kind) {
+            case k_continue:
+                // Not an instruction: no poll.
+                d = d->t >= 0 ? traces.entries + d->t : trace_at(d->pos);
+                continue;
+            case k_past_end:
+                // Fetching at the end byte's position or beyond (a position
+                // that a program poking its own p-code spoilt) ends the run
+                // without executing anything there, and without a poll.
+                pcode_pc = d->pos;
+                return kEndOfProgram;
+            case k_end: status = kEndOfProgram; break;
+            case k_line:
+                pcode_line = d->n;
                 pcode_offset = 0;
                 clear_accumulators();
                 fixed_mode = false;
                 break;
-            case op_stmt:
-                pcode_offset = read_num(code, pc);
+            case k_stmt:
+                pcode_offset = d->n;
                 clear_accumulators();
                 fixed_mode = false;
                 break;
-            case op_nop:
-            case op_if_mark:
-            case op_join: break;
-            case op_mode: {
-                const uint8_t x = code[pc++];
-                if (x == '0')
-                    fixed_mode = false;
-                else if (x == '1')
-                    fixed_mode = true;
-                else if (x == '2')
-                    acc = acc / fixed_scale;
-                else if (x == '3')
-                    acc = wrap_mul(acc, fixed_scale);
-                break;
-            }
-            case op_operator: pending_op = code[pc++]; break;
-            case op_number: {
-                // Literals are read once: num_value and num_end keep each
-                // literal's value and where its digits end.
-                int32_t v;
-                if (num_end && num_end[pc]) {
-                    v = num_value[pc];
-                    pc = num_end[pc];
-                } else if (num_end) {
-                    const int32_t at = pc;
-                    v = read_num(code, pc);
-                    num_value[at] = v;
-                    num_end[at] = pc;
-                } else {
-                    v = read_num(code, pc);
+            case k_nop: break;
+            case k_mode_int: fixed_mode = false; break;
+            case k_mode_fixed: fixed_mode = true; break;
+            case k_mode_div: acc = acc / fixed_scale; break;
+            case k_mode_mul: acc = wrap_mul(acc, fixed_scale); break;
+            case k_operator: pending_op = d->a; break;
+            case k_number: {
+                int32_t v = d->n;
+                if (fixed_mode) {
+                    int32_t frac = 0;
+                    if (d->a) {
+                        int32_t p = d->m;
+                        frac = read_frac(code, p, fixed_scale);
+                    }
+                    v = wrap_add(wrap_mul(v, fixed_scale), frac);
                 }
-                int32_t frac = 0;
-                if (code[pc] == op_fraction) {
-                    ++pc;
-                    frac = read_frac(code, pc, fixed_scale);
-                }
-                if (fixed_mode) v = wrap_add(wrap_mul(v, fixed_scale), frac);
                 acc = pending_op ? combine(acc, v, pending_op, fixed_mode) : v;
                 pending_op = 0;
                 break;
             }
-            case op_fraction: read_num(code, pc); break;
-            case op_var: {
-                const uint8_t scope = code[pc++];
-                const uint8_t type = code[pc++];
-                const int32_t* var = num_var(scope, read_num(code, pc));
+            case k_var: {
+                const int32_t* var = num_var(d->a, d->n);
                 if (!var) {
                     status = kUnknownCause;
                     break;
                 }
                 int32_t v = *var;
-                if (type == '2') {
+                if (d->b) {
                     if (!fixed_mode) v = v / fixed_scale;
                 } else if (fixed_mode) {
                     v = wrap_mul(v, fixed_scale);
@@ -535,9 +1089,8 @@ int32_t run_loop() {
                 pending_op = 0;
                 break;
             }
-            case op_strvar: {
-                const uint8_t scope = code[pc++];
-                char** var = str_var(scope, read_num(code, pc));
+            case k_strvar: {
+                char** var = str_var(d->a, d->n);
                 if (!var) {
                     status = kUnknownCause;
                     break;
@@ -546,13 +1099,9 @@ int32_t run_loop() {
                 status = append_text(*var);
                 break;
             }
-            case op_literal: {
-                status = append_text(by_id(rt.lits, rt.lit_n, read_num(code, pc)));
-                break;
-            }
-            case op_assign: {
-                const uint8_t scope = code[pc++];
-                int32_t* var = num_var(scope, read_num(code, pc));
+            case k_literal: status = append_text(by_id(rt.lits, rt.lit_n, d->n)); break;
+            case k_assign: {
+                int32_t* var = num_var(d->a, d->n);
                 if (!var) {
                     status = kUnknownCause;
                     break;
@@ -562,9 +1111,8 @@ int32_t run_loop() {
                 pending_op = 0;
                 break;
             }
-            case op_strassign: {
-                const uint8_t scope = code[pc++];
-                char** var = str_var(scope, read_num(code, pc));
+            case k_strassign: {
+                char** var = str_var(d->a, d->n);
                 if (!var) {
                     status = kUnknownCause;
                     break;
@@ -576,7 +1124,7 @@ int32_t run_loop() {
                 pending_op = 0;
                 break;
             }
-            case op_open:
+            case k_open:
                 if (eval_depth < eval_cap) {
                     EvalFrame& f = eval_stack[eval_depth++];
                     f.pending = pending_op;
@@ -590,11 +1138,10 @@ int32_t run_loop() {
                     status = push_eval_frame(false);
                 }
                 break;
-            case op_call_open: status = push_eval_frame(true); break;
-            case op_close: {
-                const uint8_t kind = code[pc++];
-                // A bracket around numbers closes in line; calls and texts take the full way.
-                if (kind == '1' && eval_depth > 0) {
+            case k_call_open: status = push_eval_frame(true); break;
+            case k_close_bracket:
+                // A bracket around numbers closes in line; texts take the full way.
+                if (eval_depth > 0) {
                     const EvalFrame& f = eval_stack[eval_depth - 1];
                     if (!f.has_args && !f.str) {
                         --eval_depth;
@@ -603,39 +1150,27 @@ int32_t run_loop() {
                         break;
                     }
                 }
-                const uint8_t conv = kind == '2' ? code[pc++] : 0;
-                status = close_eval_frame(kind, conv);
+                status = close_eval_frame('1', 0);
                 break;
-            }
-            case op_arg: {
-                int d = code[pc++] - '0';
-                if (d < 0 || d >= kArgSlots) d = 0;
-                arg_int[d] = acc;
+            case k_close_call: status = close_eval_frame('2', d->a); break;
+            case k_close_other: status = close_eval_frame(d->a, 0); break;
+            case k_arg:
+                arg_int[d->a] = acc;
                 acc = 0;
                 pending_op = 0;
                 break;
-            }
-            case op_strarg: {
-                int d = code[pc++] - '0';
-                if (d < 0 || d >= kArgSlots) d = 0;
-                qfree(arg_str[d]);
-                arg_str[d] = str_acc;
+            case k_strarg:
+                qfree(arg_str[d->a]);
+                arg_str[d->a] = str_acc;
                 str_acc = nullptr;
                 break;
-            }
-            case op_argcount: {
-                int d = code[pc++] - '0';
-                arg_count = static_cast<uint8_t>(d < 0 || d > kArgSlots ? 0 : d);
-                break;
-            }
-            case op_command: {
-                const int32_t n = read_num(code, pc);
+            case k_argcount: arg_count = d->a; break;
+            case k_command:
                 pcode_pc = pc;
-                status = run_sysproc(n);
+                status = run_sysproc(d->n);
                 outside_news = true;
                 break;
-            }
-            case op_compare:
+            case k_compare:
                 saved_left = acc;
                 qfree(saved_left_str);
                 saved_left_str = str_acc;
@@ -643,56 +1178,58 @@ int32_t run_loop() {
                 acc = 0;
                 pending_op = 0;
                 break;
-            case op_numtest:
-            case op_strtest: {
-                const uint8_t x = code[pc++];
-                const uint8_t link = code[pc++];
+            case k_numtest:
+            case k_strtest: {
                 bool holds;
-                if (op == op_numtest) {
-                    holds = compare_numbers(saved_left, acc, x);
+                if (d->kind == k_numtest) {
+                    holds = compare_numbers(saved_left, acc, d->a);
                 } else {
                     const bool eq = str_equal(saved_left_str, str_acc);
-                    holds = x == '6' ? !eq : eq;
+                    holds = d->a == '6' ? !eq : eq;
                 }
                 clear_accumulators();
                 if (holds) {
-                    if (link == '1')
-                        while (code[pc] != op_cond_end && code[pc] != op_end) ++pc;
-                } else if (link != '1') {
-                    if_false_scan(code, pc);
+                    if (d->b == '1') next = jump_target(d, d->n);
+                } else if (d->b != '1') {
+                    int32_t to = pc;
+                    if_false_scan(code, to);
+                    next = trace_at(to);
                 }
                 break;
             }
-            case op_cond_end:
-            case op_branch_end: clear_accumulators(); break;
-            case op_else: skip_else(code, pc); break;
-            case op_goto:
-                pc = label_address(read_num(code, pc));
-                clear_accumulators();
+            case k_clear: clear_accumulators(); break;
+            case k_else: {
+                int32_t to = pc;
+                skip_else(code, to);
+                next = trace_at(to);
                 break;
-            case op_gosub: {
-                const int32_t target = label_address(read_num(code, pc));
+            }
+            case k_goto:
+                clear_accumulators();
+                next = jump_target(d, d->n);
+                break;
+            case k_jump: next = jump_target(d, d->n); break;
+            case k_gosub:
                 if (push_gosub_at(pc, pcode_line, pcode_offset)) {
                     status = kOutOfMemory;
                     break;
                 }
-                pc = target;
                 clear_accumulators();
+                next = jump_target(d, d->n);
                 break;
-            }
-            case op_return:
+            case k_return:
                 if (gosub_depth == 0) {
                     status = kReturnWithoutGosub;
                     break;
                 }
                 --gosub_depth;
-                pc = gosub_stack[gosub_depth].pc;
                 pcode_line = gosub_stack[gosub_depth].line;
                 pcode_offset = gosub_stack[gosub_depth].offset;
                 if (gosub_stack[gosub_depth].resumes_scope) resume_scope(gosub_stack[gosub_depth]);
                 clear_accumulators();
+                next = trace_at(gosub_stack[gosub_depth].pc);
                 break;
-            case op_pop:
+            case k_pop:
                 if (gosub_depth == 0) {
                     status = kPopWithoutGosub;
                     break;
@@ -700,31 +1237,21 @@ int32_t run_loop() {
                 --gosub_depth;
                 clear_accumulators();
                 break;
-            case op_for_first: {
-                ForRecord* f = by_id(rt.fors, rt.for_n, read_num(code, pc));
-                if (!f) {
+            case k_for_first: rt.fors[d->n]->state = -1; break;
+            case k_for_top: {
+                const ForRecord* f = rt.fors[d->n];
+                const int32_t* var = num_var(d->a, d->m);
+                if (!var) {
                     status = kUnknownCause;
                     break;
                 }
-                f->state = -1;
+                if (f->state != -1 && (f->state == 1 ? *var >= acc : *var <= acc)) next = jump_target(d, f->exit_address);
                 break;
             }
-            case op_for_top: {
-                ForRecord* f = by_id(rt.fors, rt.for_n, read_num(code, pc));
-                const uint8_t scope = code[pc++];
-                const int32_t* var = num_var(scope, read_num(code, pc));
-                if (!f || !var) {
-                    status = kUnknownCause;
-                    break;
-                }
-                if (f->state != -1 && (f->state == 1 ? *var >= acc : *var <= acc)) pc = f->exit_address;
-                break;
-            }
-            case op_for_step: {
-                ForRecord* f = by_id(rt.fors, rt.for_n, read_num(code, pc));
-                const uint8_t scope = code[pc++];
-                int32_t* var = num_var(scope, read_num(code, pc));
-                if (!f || !var) {
+            case k_for_step: {
+                ForRecord* f = rt.fors[d->n];
+                int32_t* var = num_var(d->a, d->m);
+                if (!var) {
                     status = kUnknownCause;
                     break;
                 }
@@ -734,148 +1261,82 @@ int32_t run_loop() {
                 pending_op = 0;
                 break;
             }
-            case op_next: {
-                const ForRecord* f = by_id(rt.fors, rt.for_n, read_num(code, pc));
-                if (!f) {
-                    status = kUnknownCause;
-                    break;
-                }
-                pc = f->top_address;
+            case k_until_save: {
+                RepeatRecord* r = rt.repeats[d->n];
+                r->left_value = acc;
+                qfree(r->left_text);
+                r->left_text = str_acc;
+                str_acc = nullptr;
+                acc = 0;
+                pending_op = 0;
                 break;
             }
-            case op_leave: {
-                const uint8_t x = code[pc++];
-                const int32_t id = read_num(code, pc);
-                if (x == '1') {
-                    const RepeatRecord* r = by_id(rt.repeats, rt.repeat_n, id);
-                    if (r) pc = r->exit_address; else status = kUnknownCause;
-                } else if (x == '2' || x == '4') {
-                    const DoRecord* d = by_id(rt.dos, rt.do_n, id);
-                    if (d) pc = x == '2' ? d->top_address : d->exit_address; else status = kUnknownCause;
-                } else if (x == '3') {
-                    const ForRecord* f = by_id(rt.fors, rt.for_n, id);
-                    if (f) pc = f->exit_address; else status = kUnknownCause;
+            case k_until_test: {
+                const RepeatRecord* r = rt.repeats[d->n];
+                bool holds;
+                if (d->a == '4') {
+                    holds = compare_numbers(r->left_value, acc, d->b);
                 } else {
-                    status = kUnknownCause;
+                    const bool eq = str_equal(r->left_text, str_acc);
+                    holds = d->b == '6' ? !eq : eq;
                 }
+                clear_accumulators();
+                if (!holds) next = jump_target(d, r->top_address);
                 break;
             }
-            case op_until: {
-                const uint8_t x = code[pc++];
-                if (x == '2') {
-                    RepeatRecord* r = by_id(rt.repeats, rt.repeat_n, read_num(code, pc));
-                    if (!r) {
-                        status = kUntilWithoutRepeat;
-                        break;
-                    }
-                    r->left_value = acc;
-                    qfree(r->left_text);
-                    r->left_text = str_acc;
+            case k_switch_value: {
+                SwitchRecord* sw = rt.switches[d->n];
+                if (d->a == '2') {
+                    qfree(sw->text);
+                    sw->text = str_acc;
                     str_acc = nullptr;
-                    acc = 0;
-                    pending_op = 0;
-                } else if (x == '3' || x == '4') {
-                    const uint8_t cmp = code[pc++];
-                    const RepeatRecord* r = by_id(rt.repeats, rt.repeat_n, read_num(code, pc));
-                    if (!r) {
-                        status = kUntilWithoutRepeat;
-                        break;
-                    }
-                    bool holds;
-                    if (x == '4') {
-                        holds = compare_numbers(r->left_value, acc, cmp);
-                    } else {
-                        const bool eq = str_equal(r->left_text, str_acc);
-                        holds = cmp == '6' ? !eq : eq;
-                    }
-                    clear_accumulators();
-                    if (!holds) pc = r->top_address;
                 } else {
-                    status = kUnknownCause;
+                    sw->value = acc;
                 }
+                sw->matched = 0;
+                clear_accumulators();
                 break;
             }
-            case op_switch: {
-                const uint8_t x = code[pc++];
-                if (x == 's') break;
-                SwitchRecord* sw = by_id(rt.switches, rt.switch_n, read_num(code, pc));
-                if (!sw) {
-                    status = kUnknownCause;
-                    break;
+            case k_case: {
+                SwitchRecord* sw = rt.switches[d->n];
+                if (!sw->matched) {
+                    const bool hit = d->a == 'b' ? str_equal(sw->text, str_acc) : acc == sw->value;
+                    if (hit) {
+                        sw->matched = 1;
+                    } else {
+                        int32_t to = pc;
+                        switch_scan(code, to, sw);
+                        next = trace_at(to);
+                    }
                 }
-                switch (x) {
-                    case '1':
-                    case '3':
-                        sw->value = acc;
-                        sw->matched = 0;
-                        clear_accumulators();
-                        break;
-                    case '2':
-                        qfree(sw->text);
-                        sw->text = str_acc;
-                        str_acc = nullptr;
-                        sw->matched = 0;
-                        clear_accumulators();
-                        break;
-                    case 'a':
-                    case 'b':
-                    case 'c':
-                        if (!sw->matched) {
-                            const bool hit = x == 'b' ? str_equal(sw->text, str_acc) : acc == sw->value;
-                            if (hit)
-                                sw->matched = 1;
-                            else
-                                switch_scan(code, pc, sw);
-                        }
-                        clear_accumulators();
-                        break;
-                    case 'v': sw->matched = 1; break;
-                    case 'x':
-                    case 'z': pc = sw->end_address; break;
-                    default: status = kUnknownCause; break;
-                }
+                clear_accumulators();
                 break;
             }
-            case op_handler: {
-                const uint8_t x = code[pc++];
-                const uint8_t y = code[pc++];
-                Handler h = {y, 0, 0};
-                if (y == 'G' || y == 'g') {
-                    const int32_t n = read_num(code, pc);
-                    h.target = label_address(n);
-                    h.scope = static_cast<uint32_t>(n) < static_cast<uint32_t>(rt.label_n) ? rt.label_scope[n] : 0;
-                } else if (y != 'c' || x != '1') {
-                    h.kind = 0;
-                }
-                if (x == '1')
+            case k_default: rt.switches[d->n]->matched = 1; break;
+            case k_handler: {
+                const Handler h = {d->b, d->n, d->m};
+                if (d->a == '1')
                     err_handler = h;
-                else if (x == '2')
+                else if (d->a == '2')
                     brk_handler = h;
                 break;
             }
-            case op_proc: {
-                const uint8_t x = code[pc++];
-                if (x == '0') {
-                    const Procedure* p = by_id(rt.procs, rt.proc_n, read_num(code, pc));
-                    if (p) pc = p->end_address; else status = kUserProcNotFound;
-                } else if (x == '3') {
-                    const int32_t id = read_num(code, pc);
-                    status = proc_call(id, pc);
-                } else if (x == '1' || x == '2') {
-                    const bool value = code[pc++] == '1';
-                    status = proc_return(value, pc);
-                } else {
-                    status = kUnknownCause;
-                }
+            case k_proc_call: {
+                int32_t to = pc;
+                status = proc_call(d->n, to);
+                if (to != pc) next = trace_at(to);
                 break;
             }
-            case op_array: {
-                const uint8_t x = code[pc++];
-                if (x == '6') {
-                    array_keep_bound(code[pc++] - '0');
-                    break;
-                }
-                const int32_t id = read_num(code, pc);
+            case k_proc_return: {
+                int32_t to = pc;
+                status = proc_return(d->a != 0, to);
+                if (to != pc) next = trace_at(to);
+                break;
+            }
+            case k_array_bound: array_keep_bound(d->n); break;
+            case k_array: {
+                const uint8_t x = d->a;
+                const int32_t id = d->n;
                 Array* a = by_id(rt.arrays, rt.array_n, id);
                 // Numeric elements in range take the short way; every other
                 // case (and every error) goes through the full checks.
@@ -913,61 +1374,29 @@ int32_t run_loop() {
                     case '4': status = array_store(id, false); break;
                     case '5': status = array_store(id, true); break;
                     case '7': status = array_first_index(id); break;
-                    case '8': status = array_next_index(id, code[pc++] - '0'); break;
-                    case '9': status = array_combine(id, code[pc++] - '0'); break;
+                    case '8': status = array_next_index(id, d->m); break;
+                    case '9': status = array_combine(id, d->m); break;
                     default: status = kUnknownCause; break;
                 }
                 break;
             }
-            case op_data: {
-                const uint8_t x = code[pc++];
-                switch (x) {
-                    case '"': read_num(code, pc); break;
-                    case '-':
-                        if (code[pc] == op_number) ++pc;
-                        [[fallthrough]];
-                    case 'n':
-                        read_num(code, pc);
-                        if (code[pc] == op_fraction) {
-                            ++pc;
-                            read_num(code, pc);
-                        }
-                        break;
-                    case '0':
-                    case '1': {
-                        const uint8_t scope = code[pc++];
-                        const int32_t slot = read_num(code, pc);
-                        status = data_read(code, x == '1', scope, slot);
-                        break;
-                    }
-                    case 'd':
-                        data_pos = label_address(read_num(code, pc));
-                        data_set = true;
-                        break;
-                    default: status = kUnknownCause; break;
-                }
+            case k_read: status = data_read(code, d->a == '1', d->b, d->n); break;
+            case k_restore:
+                data_pos = d->n;
+                data_set = true;
                 break;
-            }
-            case op_input: {
-                const uint8_t source = code[pc++];
-                const uint8_t type = code[pc++];
-                const uint8_t scope = code[pc++];
-                const int32_t slot = read_num(code, pc);
-                status = input_op(source, type, scope, slot);
+            case k_input:
+                status = input_op(d->a, d->b, d->c, d->n);
                 // A Ctrl+Break that ended the input is taken right after it.
                 outside_news = true;
                 break;
-            }
-            case op_print: {
-                const uint8_t dest = code[pc++];
-                const uint8_t item = code[pc++];
-                status = print_op(dest, item);
+            case k_print:
+                status = print_op(d->a, d->b);
                 // The printer is reached through the BIOS, a poll point of the virtual PC.
-                if (printer_on && dest != 'a') outside_news = true;
+                if (printer_on && d->a != 'a') outside_news = true;
                 break;
-            }
-            case op_polygon: {
-                const uint8_t x = code[pc++];
+            case k_polygon: {
+                const uint8_t x = d->a;
                 if (x == '1') {
                     if (push_poly_parm(acc)) status = kOutOfMemory;
                     acc = 0;
@@ -988,26 +1417,29 @@ int32_t run_loop() {
                 }
                 break;
             }
-            case op_stop: {
-                const uint8_t x = code[pc++];
+            case k_stop: {
+                const uint8_t x = d->a;
                 if (x == '2') {
                     clear_variables();
                 } else if (x == '3') {
-                    unwind_procedures(pc);
+                    int32_t to = pc;
+                    unwind_procedures(to);
                     unwind_eval_frames(0);
                     unwind_index_stack(0);
                     clear_variables();
-                    pc = 0;
                     pcode_line = 0;
                     pcode_offset = 0;
+                    next = trace_at(0);
                 } else {
                     status = kEndOfProgram;
                 }
                 break;
             }
-            default: status = kUnknownCause; break;
+            default: status = d->n; break;
+        }
         }
 
+    poll:
         // The poll. Ctrl+Break, Td errors and the compositor's memory flag
         // change only inside commands, keyboard input and printing, and at
         // the virtual PC's poll points, so they are looked at after those
@@ -1024,15 +1456,28 @@ int32_t run_loop() {
                 outside_news = false;
                 take_ctrl_break();
                 graphics = curmode >= 3;
-                if (mem_watched_writes != pcode_writes_seen) forget_pcode_caches();
+                if (mem_watched_writes != pcode_writes_seen) {
+                    // The program poked its p-code: the next instruction is decoded again.
+                    const int32_t at = next->pos;
+                    forget_pcode_caches();
+                    next = trace_at(at);
+                }
             }
-            if (status | hadctrlbreak | update_out_mem | td_error.set | div_zero_flag | str_out_of_mem)
-                status = slow_poll(status, code, pc);
+            if (status | hadctrlbreak | update_out_mem | td_error.set | div_zero_flag | str_out_of_mem) {
+                const int32_t at = next->pos;
+                int32_t to = at;
+                status = slow_poll(status, code, to);
+                if (to != at) next = trace_at(to);
+            }
+            quiet = !graphics && !div_zero_flag && !str_out_of_mem;
         }
         if (graphics) graphics_poll();
+        if (status) {
+            pcode_pc = next->pos;
+            return status;
+        }
+        d = next;
     }
-    pcode_pc = pc;
-    return status;
 }
 
 // ---- Set-up and tear-down ------------------------------------------------------------------------------
@@ -1087,15 +1532,10 @@ int32_t set_up() {
     clear_arg_slots();
     std::memset(arg_int, 0, sizeof arg_int);
     if (build_run_tables()) return kOutOfMemory;
-    // Without room for the scan results the scans simply run every time.
+    // Without room for the scan results or the decoded instructions the
+    // scans simply run, and the instructions are decoded, every time.
     scan_cache = static_cast<int32_t*>(qcalloc(static_cast<size_t>(pcode_len) + kPcodePadding, sizeof(int32_t)));
-    num_value = static_cast<int32_t*>(qcalloc(static_cast<size_t>(pcode_len) + kPcodePadding, sizeof(int32_t)));
-    num_end = static_cast<int32_t*>(qcalloc(static_cast<size_t>(pcode_len) + kPcodePadding, sizeof(int32_t)));
-    if (!num_value || !num_end) {
-        qfree(num_value);
-        qfree(num_end);
-        num_value = num_end = nullptr;
-    }
+    alloc_traces();
     // Programs may address the variables' values and the p-code up to its
     // end byte, never the string slots (host pointers) or the zero bytes
     // after the p-code that end every operand read and forward scan.
@@ -1126,9 +1566,7 @@ int32_t tear_down(int32_t status) {
     mem_watch_writes(0, 0);
     qfree(scan_cache);
     scan_cache = nullptr;
-    qfree(num_value);
-    qfree(num_end);
-    num_value = num_end = nullptr;
+    free_traces();
     free_str_slots(lstr, lstr_size);
     free_str_slots(gstr, gstr_size);
     qfree(lnum);

@@ -32,7 +32,8 @@ struct Kbc : PortDevice, TimedSource {
     int delay = kDefaultDelay, rate = kDefaultRate;
     Repeat repeat;
 
-    uint64_t next_event_ns() override { return repeat.active ? repeat.next : kNever; }
+    // No repeat is scheduled while a program's own handler takes the keys.
+    uint64_t next_event_ns() override { return repeat.active && bios_handles_keyboard() ? repeat.next : kNever; }
     bool is_input() const override { return true; }
 
     // A repeat is due: the make code again, while the BIOS handles the
@@ -40,12 +41,12 @@ struct Kbc : PortDevice, TimedSource {
     // its codes while the line is busy, so repeats never pile up).
     void run_due(uint64_t now) override {
         if (!repeat.active || repeat.next > now) return;
+        const uint64_t period = kbc_typematic_period_ns();
         if (bios_handles_keyboard() && queue.empty() && !full) {
             if (repeat.extended) queue.push_back(0xE0);
             queue.push_back(repeat.scan);
             load_next();
         }
-        const uint64_t period = kbc_typematic_period_ns();
         repeat.next += ((now - repeat.next) / period + 1) * period;
     }
 

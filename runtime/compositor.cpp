@@ -60,6 +60,7 @@ struct Clip {
     int32_t x0, y0, x1, y1;
 };
 
+// The clip rectangle of the current window and mode.
 Clip display_clip() {
     auto cut = [](int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; };
     return {cut(g_winx, g_winresx), cut(g_winy, g_winresy), cut(g_winx2, g_winresx), cut(g_winy2, g_winresy)};

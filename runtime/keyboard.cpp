@@ -23,9 +23,6 @@ uint32_t linear(const volatile void* p) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(const_cast<const void*>(p)));
 }
 
-// The end marker of the handler's code, for the lock.
-void my_keyint_end() {}
-
 // The next ring position.
 int32_t next_pos(int32_t p) { return (p + 1) & (kKeyBufferSize - 1); }
 
@@ -88,6 +85,11 @@ int my_keyint() {
     return 0;
 }
 
+namespace {
+// The end marker of the handler's code, for the lock.
+void my_keyint_end() {}
+}  // namespace
+
 void add_key(int32_t code) {
     key_buffer[key_buffer_end] = code;
     key_buffer_end = next_pos(key_buffer_end);
@@ -112,9 +114,9 @@ int install_keyboard() {
     dpmi_lock_linear_region(linear(&key_buffer_start), sizeof key_buffer_start);
     dpmi_lock_linear_region(linear(&key_buffer_end), sizeof key_buffer_end);
     dpmi_lock_linear_region(linear(&three_finger_flag), sizeof three_finger_flag);
-    dpmi_lock_linear_region(linear(reinterpret_cast<const void*>(&my_keyint)),
-                            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&my_keyint_end) -
-                                                  reinterpret_cast<uintptr_t>(&my_keyint)));
+    const uintptr_t code = reinterpret_cast<uintptr_t>(&my_keyint);
+    const uintptr_t code_end = reinterpret_cast<uintptr_t>(&my_keyint_end);
+    dpmi_lock_linear_region(static_cast<uint32_t>(code), static_cast<uint32_t>(code_end > code ? code_end - code : 0));
     dpmi_lock_linear_region(linear(reinterpret_cast<const void*>(&add_key)), 256);
     dpmi_lock_linear_region(linear(&ctrl_break), sizeof ctrl_break);
     clear_keybuf();

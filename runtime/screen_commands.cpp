@@ -59,6 +59,7 @@ int page_check(int32_t page) {
     return page_offset(page) + size > 65536 ? kOutOfRange : kOk;
 }
 
+// v held to 0 .. hi.
 int32_t cut(int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "runtime/core/status.h"
 #include "runtime/modex/modex.h"
 #include "runtime/runtime_stubs.h"
+#include "runtime/sprite_slots.h"
 #include "runtime/svga.h"
 #include "runtime/td/core.h"
 
@@ -95,6 +96,7 @@ bool current_screen(ScreenBuf* out) {
     return true;
 }
 
+// v held to lo .. hi.
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // A pending Ctrl+Break that a long loop stops for (and leaves pending).
@@ -234,6 +236,9 @@ void reset_screen_state() {
     autoupdate = 1;
     mousevis = 0;
     shadow_on = bold_on = under_on = italic_on = 0;
+    want_to_rot = 0;
+    want_to_zoom = 0;
+    want_to_zoom_x = want_to_zoom_y = 0;
 }
 
 // ---- Pixels and rectangles ---------------------------------------------------------------

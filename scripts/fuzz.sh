@@ -9,13 +9,17 @@
 # The seeds are ours: the compiler's are the programs of tests/e2e/cases and
 # examples/, UnPack's are banks written by our own Pack command (whole, and
 # without the magic, which the target puts in front of odd first bytes) and
-# a few damaged ones; the Td readers' are levels, texture files and shade
+# a few damaged ones; the keyboard path's are input scripts and scan bytes
+# written by tests/fuzz/make_input_seeds.py; the Td readers' are levels,
+# texture files and shade
 # images written by tests/fuzz/make_td_seeds.py; the WAV and VOC readers'
 # are sample files written by tests/fuzz/make_sound_seeds.py, whole and
 # damaged; the 3D-data tools' are DOOM map lumps and zone files written by
 # tests/fuzz/make_tool_seeds.py; the MOD loaders' are the modules of
 # assets/mods/make_mods.py with short samples, whole and damaged, written by
-# tests/fuzz/make_mod_seeds.py.
+# tests/fuzz/make_mod_seeds.py;
+# the screens' are screen and text banks with command sequences written by
+# tests/fuzz/make_screens_seeds.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-fuzz}

@@ -55,8 +55,9 @@ int cast_after_paren() {
 // a whole number is read as the interpreter reads it, its digits wrapping
 // at 32 bits, so leading zeros never make it octal; a real keeps its
 // fraction digits, its whole part without leading zeros (".25" stays as it
-// is). A second '.' ends the number.
-std::string number_text() {
+// is), unless the expression is worked out in whole numbers, where only the
+// whole part counts, as in the interpreter. A second '.' ends the number.
+std::string number_text(bool real) {
     std::string whole, fraction;
     uint32_t value = 0;
     while (std::isdigit(static_cast<unsigned char>(cur()))) {
@@ -64,13 +65,15 @@ std::string number_text() {
         whole += cur();
         S.lptr++;
     }
-    if (cur() != '.') {
+    auto whole_number = [&]() {
         const int32_t v = static_cast<int32_t>(value);
-        if (v == INT32_MIN) return "(-2147483647-1)";
+        if (v == INT32_MIN) return std::string("(-2147483647-1)");
         return v < 0 ? "(" + std::to_string(v) + ")" : std::to_string(v);
-    }
+    };
+    if (cur() != '.') return whole_number();
     S.lptr++;
     while (std::isdigit(static_cast<unsigned char>(cur()))) fraction += S.line[S.lptr++];
+    if (!real) return whole_number();
     size_t nz = whole.find_first_not_of('0');
     if (!whole.empty()) whole = nz == std::string::npos ? "0" : whole.substr(nz);
     return whole + "." + (fraction.empty() ? "0" : fraction);
@@ -88,9 +91,21 @@ const char* checked_operation(char op) {
     }
 }
 
+// Writes an operand with `write`, inside qel_tol( ) when `whole` asks for
+// its whole part; what `write` returns.
+template <class F> int whole_part_of(bool whole, F write) {
+    if (!whole) return write();
+    S.new_line += "qel_tol(";
+    const int r = write();
+    S.new_line += ")";
+    return r;
+}
+
 // Writes the variable, array element or call that a name in a numeric
-// expression stands for; 1 after an error.
-int numeric_name(bool numbers_only) {
+// expression stands for; 1 after an error. In an expression worked out in
+// whole numbers a real one is taken as its whole part, as the interpreter
+// takes it when it loads it.
+int numeric_name(bool numbers_only, bool real_mode) {
     if (numbers_only) {
         error("Can only be a number");
         return 1;
@@ -116,32 +131,60 @@ int numeric_name(bool numbers_only) {
             error("Does not return a value");
             return 1;
         }
-        return do_command(CallUse::operand);
+        return whole_part_of(rk == kKindFloat && !real_mode, [] { return do_command(CallUse::operand); });
     }
     skip_blanks();
-    if (cur() == '(') return array_element(kind);
+    const bool whole = kind == kKindFloat && !real_mode;
+    if (cur() == '(') return whole_part_of(whole, [kind] { return array_element(kind); });
     if (cur() == '[' || find_user_proc(word, kind)) {
         error("User procedures cannot return a value");
         return 1;
     }
     fadd_variable(word, kind);
-    S.new_line += kind_prefix(kind);
-    S.new_line += word;
-    return 0;
+    return whole_part_of(whole, [&] {
+        S.new_line += kind_prefix(kind);
+        S.new_line += word;
+        return 0;
+    });
 }
 
 }  // namespace
 
 // Writes an array element: the prefixed name and "[index]" per dimension;
 // the scan position is at the '('.
-int array_element(int kind) {
+int array_element(int kind, ElementUse use) {
     std::string name = S.the_word;
     if (!find_array(name, kind)) {
         error("Undeminished array");
         return 1;
     }
-    ArrayEntry* a = S.cur_array;
     S.new_line += array_c_name(kind, name);
+    return array_indexes(S.cur_array, use);
+}
+
+namespace {
+
+// True when an index's C text is a whole number from 0 to top.
+bool index_inside(const std::string& text, long top) {
+    if (text.empty() || text.size() > 10 || top < 0) return false;
+    long v = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        v = v * 10 + (c - '0');
+    }
+    return v <= top;
+}
+
+}  // namespace
+
+// Each index is checked against its dimension's size as the interpreter
+// checks it: a number known to lie inside stays a plain index, any other
+// index goes through qel_ix (read) or qel_iw (write), which give the index
+// itself inside the dimension and otherwise call run-time error 12 ("Out of
+// Range"). Should the program go on after it (OnErrorContinue), they give a
+// spare element the array is declared with: a read gets 0 or the empty text
+// from a spare nothing writes, a write goes to another spare nothing reads.
+int array_indexes(ArrayEntry* a, ElementUse use) {
     S.lptr++;  // '('
     int n = 0;
     for (;;) {
@@ -150,7 +193,12 @@ int array_element(int kind) {
             return 1;
         }
         S.new_line += "[";
+        const size_t at = S.new_line.size();
         if (get_int({.ends_at = EndAt::comma})) return 1;
+        if (!index_inside(S.new_line.substr(at), a->top[n])) {
+            S.new_line.insert(at, use == ElementUse::write ? "qel_iw(" : "qel_ix(");
+            S.new_line += ",ac_" + std::to_string(a->number) + "_" + std::to_string(n) + ")";
+        }
         S.new_line += "]";
         n++;
         if (S.last_end == ',') continue;
@@ -217,6 +265,7 @@ int get_int(const NumExpr& how) {
         // its own may stand again. A blank keeps "a- -b" from reading as
         // "a--b".
         bool signed_operand = false;
+        bool int_cast = false;  // an (Int) cast stands right before the operand: C takes its whole part
         for (;;) {
             skip_blanks();
             if (cur() == '(') {
@@ -228,6 +277,7 @@ int get_int(const NumExpr& how) {
                     skip_blanks();
                     if (cur() == ')') S.lptr++;
                     t += cast == 1 ? "(float)" : "(int)";
+                    int_cast = cast == 2;
                     continue;
                 }
                 t += "(";
@@ -241,6 +291,7 @@ int get_int(const NumExpr& how) {
                 S.lptr++;
                 after_operator = false;
                 signed_operand = false;
+                int_cast = false;
                 continue;
             }
             if (cur() == '-' && !signed_operand) {
@@ -257,14 +308,14 @@ int get_int(const NumExpr& how) {
         // The operand.
         char c = cur();
         if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
-            t += number_text();
+            t += number_text(how.real);
         } else if (c == '"') {
             error("Type Mismatch");
             return 1;
         } else if (!is_name_start(c)) {
             error("1Syntax Error");
             return 1;
-        } else if (numeric_name(how.numbers_only)) {
+        } else if (numeric_name(how.numbers_only, how.real || int_cast)) {
             return 1;
         }
         // Closing brackets.

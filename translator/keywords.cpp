@@ -107,7 +107,7 @@ void step_variable(const char* op) {
     emit(op);
     skip_blanks();
     if (cur() == '(') {
-        if (array_element(kind)) return;
+        if (array_element(kind, ElementUse::write)) return;
     } else {
         fadd_variable(name, kind);
         emit(kind_prefix(kind) + name);

@@ -156,7 +156,8 @@ bool kw_if() {
         S.more_conditions = false;
         S.had_then = false;
         int kind = scan_next();
-        int r = kind == kKindString ? get_str({.comparison = true}) : get_int({.condition = Condition::as_written});
+        int r = kind == kKindString ? get_str({.comparison = true})
+                                    : get_int({.real = kind == kKindFloat, .condition = Condition::as_written});
         if (r) return false;
         if (S.more_conditions) continue;
         break;
@@ -284,7 +285,8 @@ void kw_for() {
     std::string v = kind_prefix(kind) + name;
     emit(" for(" + v + "=");
     S.for_word_met = ForWord::none;
-    if (get_int({.for_word = ForWord::to})) return;
+    const bool real = kind == kKindFloat;
+    if (get_int({.real = real, .for_word = ForWord::to})) return;
     emit(";;){");
     store_line(S.new_line);
     S.new_line.clear();
@@ -293,12 +295,12 @@ void kw_for() {
         return;
     }
     S.for_word_met = ForWord::none;
-    if (get_int({.for_word = ForWord::step})) return;
+    if (get_int({.real = real, .for_word = ForWord::step})) return;
     std::string b = S.new_line;
     S.new_line.clear();
     std::string next;
     if (S.for_word_met == ForWord::step) {
-        if (get_int()) return;
+        if (get_int({.real = real})) return;
         std::string s = S.new_line;
         S.new_line.clear();
         if (plain_number(s)) {
@@ -390,13 +392,34 @@ void kw_until() {
             if (c->exit_label) label = " " + exit_label(*c) + ":;";
         close_construct_quietly(kConstructRepeat);
     }
+    // The condition may stand in brackets; a text comparison is read inside
+    // them (a numeric one takes them as brackets of its own expression).
+    // Its kind is guessed inside the brackets, as the interpreter guesses it.
+    skip_blanks();
+    bool bracketed = false;
     int kind = scan_next();
+    if (cur() == '(') {
+        const size_t at = S.lptr;
+        S.lptr++;
+        kind = scan_next();
+        bracketed = kind == kKindString;
+        if (!bracketed) S.lptr = at;
+    }
     emit("}while(");
     if (kind == kKindString) emit("!");
     S.more_conditions = false;
     S.had_then = false;
-    int r = kind == kKindString ? get_str({.comparison = true}) : get_int({.condition = Condition::negated});
+    int r = kind == kKindString ? get_str({.ends_at = bracketed ? EndAt::comma : EndAt::none, .comparison = true})
+                                : get_int({.real = kind == kKindFloat, .condition = Condition::negated});
     if (r) return;
+    if (bracketed) {
+        skip_blanks();
+        if (S.last_end != ')' || cur() != ')') {
+            error("Missing )");
+            return;
+        }
+        S.lptr++;
+    }
     // A joined condition would not end the loop when the whole of it holds.
     if (S.had_then || S.more_conditions) {
         if (!S.had_error) error("Syntax Error");
@@ -555,7 +578,7 @@ void kw_switch() {
         return;
     }
     const size_t at = S.new_line.size();
-    if (get_int()) return;
+    if (get_int({.real = kind == kKindFloat})) return;
     SwitchItem head{SwitchItem::head, S.new_line.substr(at), 0, false, false};
     S.new_line.resize(at);
     open_construct(kConstructSwitch);
@@ -580,7 +603,7 @@ void kw_case() {
     }
     const size_t src = S.lptr;
     const size_t at = S.new_line.size();
-    if (get_int({.numbers_only = true})) return;
+    if (get_int({.real = sw && sw->value_kind == kKindFloat, .numbers_only = true})) return;
     if (!sw) {
         // Written even outside a Switch, where the error stops the build.
         S.new_line.insert(at, "case ");

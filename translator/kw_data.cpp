@@ -31,10 +31,16 @@ void put_data(unsigned char b) {
     S.data[S.cur_data_offset++] = b;
 }
 
+// Spare elements each dimension of a translated array has after its own:
+// one that reads give after an index outside the dimension, one that such
+// writes go to (array_indexes).
+constexpr long kSpareElements = 2;
+
 // True when an array of these sizes can be made, as the interpreter makes
 // it: the last size at least 1, the others at least 0 ("Element Must Be > 0"
-// otherwise), and the elements few enough to count in 32 bits and to fit a
-// C array ("Out of Memory" otherwise); reports the error.
+// otherwise), and the elements few enough to count in 32 bits and, with the
+// spare elements, to fit a C array ("Out of Memory" otherwise); reports the
+// error.
 bool dim_fits(const std::vector<long>& bounds, int kind) {
     for (size_t k = 0; k < bounds.size(); k++) {
         if (bounds[k] < (k + 1 == bounds.size() ? 1 : 0)) {
@@ -43,10 +49,11 @@ bool dim_fits(const std::vector<long>& bounds, int kind) {
         }
     }
     const long element = kind == kKindFloat ? 4 : 8;
-    long count = 1;
+    long count = 1, declared = 1;
     for (long b : bounds) {
         count *= b + 1;
-        if (count > 2147483645L || count * element >= 2147483648L) {
+        declared *= b + 1 + kSpareElements;
+        if (count > 2147483645L || declared * element >= 2147483648L) {
             error("Out of Memory");
             return false;
         }
@@ -185,6 +192,11 @@ void kw_dim() {
         bool bad = false;
         std::vector<long> bounds;
         for (;;) {
+            if (d == kMaxArrayDims) {
+                error("Too Many Dimensions");
+                bad = true;
+                break;
+            }
             if (scan_next() == kKindString) {
                 error("Cannot be string");
                 bad = true;
@@ -227,10 +239,11 @@ void kw_dim() {
         if (!bad) bad = !dim_fits(bounds, kind);
         out += kind == kKindString ? "char *" : (kind == kKindFloat ? "float " : "long ");
         out += array_c_name(kind, name);
-        for (int k = 0; k < d; k++) out += "[ac_" + std::to_string(num) + "_" + std::to_string(k) + "+1]";
+        for (int k = 0; k < d; k++)
+            out += "[ac_" + std::to_string(num) + "_" + std::to_string(k) + "+" + std::to_string(1 + kSpareElements) + "]";
         out += ";";
         if (S.dst) std::fprintf(S.dst, "%s\n", out.c_str());
-        add_array(name, kind, num, d - 1);
+        add_array(name, kind, num, d - 1, bounds);
         S.next_array_no++;
         S.max_dim_index = std::max(S.max_dim_index, d - 1);
         S.had_a_dim = 1;

@@ -64,7 +64,7 @@ void print_items(PrintDevice device) {
         int r;
         if (kind == kKindFloat) {
             emit(base + "f(");
-            r = get_int({.ends_at = EndAt::comma, .semicolon_ends = true});
+            r = get_int({.real = true, .ends_at = EndAt::comma, .semicolon_ends = true});
         } else if (kind == kKindString) {
             emit(base + "s(");
             r = get_str({.ends_at = EndAt::comma, .semicolon_ends = true});

@@ -22,7 +22,7 @@ bool proc_result() {
         if (!r) emit(");");
     } else {
         emit(S.proc_kind == kKindFloat ? "f_PARAM=" : "i_PARAM=");
-        r = get_int();
+        r = get_int({.real = S.proc_kind == kKindFloat});
         if (!r) emit(";");
     }
     return r == 0;

@@ -18,7 +18,9 @@ std::string rest_of_line() {
 }
 
 // Reads the name a Define or DefFn gives and the blanks after it; false,
-// with the error given, when no name stands there or a define has it.
+// with the error given, when no name stands there. A name that a define
+// has already is defined again, the new define hiding the old one, as in
+// the interpreter.
 bool read_new_define_name(const char* missing, std::string& name) {
     skip_blanks();
     if (!is_name_start(cur())) {
@@ -27,10 +29,6 @@ bool read_new_define_name(const char* missing, std::string& name) {
     }
     get_word();
     name = S.the_word;
-    if (find_define(name, kDefinePlain) || find_define(name, kDefineMacro)) {
-        error("Label already defined");
-        return false;
-    }
     skip_blanks();
     return true;
 }

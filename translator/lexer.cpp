@@ -154,29 +154,50 @@ void skip_statement() {
 }
 
 // Kind of the expression at the scan position: 1 string, 2 float, 0 integer,
-// from the first suffix, literal or number met before a bracket, separator
-// or comparison.
+// guessed as the interpreter guesses it: from the first suffix, literal or
+// fraction met before a bracket, a separator, an '=' or a link word. An
+// expression that starts with a number is a float one when the number has
+// a fraction; a bracket makes it an integer one unless it is a Float cast.
 int scan_next() {
     size_t i = S.lptr;
     const std::string& l = S.line;
     auto at = [&](size_t k) { return k < l.size() ? l[k] : '\0'; };
+    auto upper_word = [&](size_t from, size_t to) {
+        std::string w;
+        for (size_t k = from; k < to; k++) w += static_cast<char>(std::toupper(static_cast<unsigned char>(l[k])));
+        return w;
+    };
     while (is_blank(at(i))) i++;
+    if (std::isdigit(static_cast<unsigned char>(at(i)))) {
+        while (std::isdigit(static_cast<unsigned char>(at(i)))) i++;
+        return at(i) == '.' ? kKindFloat : kKindInt;
+    }
     for (;;) {
         char c = at(i);
         if (is_name_start(c)) {
+            const size_t start = i;
             while (is_ident(at(i))) i++;
+            // A link word ends a condition, so the kind of what follows it
+            // (the next condition, or the statement after Then) never counts.
+            const std::string w = upper_word(start, i);
+            if (w == "AND" || w == "OR" || w == "THEN") return kKindInt;
             c = at(i);
         }
-        // A comparison ends the look-ahead too: in If A=B Then Print "x" the
-        // condition is a numeric one, whatever follows it.
-        if (c == '\0' || c == '\n' || c == ',' || c == ';' || c == ':' || c == '(' || c == ')' ||
-            c == '[' || c == ']' || c == '=' || c == '<' || c == '>')
+        if (c == '(') {
+            size_t k = i + 1;
+            while (is_blank(at(k))) k++;
+            size_t e = k;
+            while (is_ident(at(e))) e++;
+            return upper_word(k, e) == "FLOAT" ? kKindFloat : kKindInt;
+        }
+        if (c == '\0' || c == '\n' || c == ',' || c == ';' || c == ':' || c == ')' || c == '[' || c == ']' ||
+            c == '=')
             return kKindInt;
         if (c == '"' || c == '$') return kKindString;
-        if (c == '#') return kKindFloat;
+        if (c == '#' || c == '.') return kKindFloat;
         if (std::isdigit(static_cast<unsigned char>(c))) {
             while (std::isdigit(static_cast<unsigned char>(at(i)))) i++;
-            return at(i) == '.' ? kKindFloat : kKindInt;
+            continue;
         }
         i++;
     }

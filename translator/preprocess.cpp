@@ -258,17 +258,27 @@ int do_name(Pass& p) {
         }
         return 0;
     }
-    if (Define* d = find_define(name, kDefinePlain)) {
-        p.out += d->text;
-        return 0;
+    // The newest define of the name, of either kind, hides the older ones.
+    if (Define* d = find_newest_define(name)) {
+        if (d->kind == kDefinePlain) {
+            p.out += d->text;
+            return 0;
+        }
+        return expand_macro(p, d);
     }
-    if (Define* d = find_define(name, kDefineMacro)) return expand_macro(p, d);
     if (up == "REM" || up == "CADD") {
         p.out += p.in.substr(start);
         p.i = p.in.size();
         return 2;
     }
     p.out += name;
+    if (up == "DEFINE" || up == "DEFFN") {
+        // The name being defined stands as written, so that a Define can
+        // hide an earlier define of the same name, a built-in one too.
+        while (is_blank(at(p, p.i))) p.out += p.in[p.i++];
+        p.out += read_name(p, p.i);
+        return 0;
+    }
     if (at(p, p.i) == '$') {
         p.out += '$';
         p.i++;
@@ -369,6 +379,13 @@ void makedefine(const std::string& name, const std::string& text, int kind, cons
     if (params) std::strncpy(d->params, params, sizeof(d->params) - 1);
     d->next = S.defines;
     S.defines = d;
+}
+
+// The newest define of this name, of either kind (letter case ignored), or null.
+Define* find_newest_define(const std::string& name) {
+    for (Define* d = S.defines; d; d = d->next)
+        if (strcasecmp(d->name, name.c_str()) == 0) return d;
+    return nullptr;
 }
 
 // The first define of this name and kind (letter case ignored), or null.

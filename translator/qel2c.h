@@ -66,8 +66,12 @@ struct ExternCmd { ExternCmd* next; char* name; char* sig; int kind; };
 struct ForEntry { ForEntry* next; char* next_text; char* file; int line; };
 struct BlockEntry { BlockEntry* next; int kind; char* file; int line; };  // open Do or Repeat
 struct IncludeEntry { IncludeEntry* next; FILE* fp; int line; char* name; };
-// An array: its number names its size constants ac_<number>_<d> for d up to last_dim.
-struct ArrayEntry { ArrayEntry* next; char* name; int kind; int number; int last_dim; };
+// Dimensions an array may have, as in the interpreter.
+inline constexpr int kMaxArrayDims = 3;
+// An array: its number names its size constants ac_<number>_<d> for d up to
+// last_dim; top holds each dimension's size (its highest index), or -1 when
+// the size could not be worked out.
+struct ArrayEntry { ArrayEntry* next; char* name; int kind; int number; int last_dim; long top[kMaxArrayDims]; };
 // A user procedure: params holds one kind per parameter, '1' string, '0' other.
 struct UserProc { UserProc* next; char* name; int kind; int declared; char params[12]; char* file; int line; };
 struct Var { Var* next; char* name; int kind; int param; };
@@ -143,6 +147,10 @@ enum class ForWord { none, to, step };
 // How get_int reads a numeric expression. A ')' that closes no bracket
 // always ends it and is left for the caller.
 struct NumExpr {
+    // The expression is a real one (its value goes to a real); otherwise it
+    // is worked out in whole numbers as the interpreter works it out, each
+    // real operand taken as its whole part.
+    bool real = false;
     EndAt ends_at = EndAt::none;
     bool semicolon_ends = false;             // ';' ends it and is consumed
     Condition condition = Condition::none;
@@ -304,7 +312,13 @@ struct HeldSlots {
 // Expressions (translator/expr.cpp), read as a NumExpr or StrExpr asks.
 int get_int(const NumExpr& how = {});
 int get_str(const StrExpr& how = {});
-int array_element(int kind);
+// Whether an array element is read, or written (assigned, or stepped by Inc
+// and Dec): an index outside its dimension is run-time error 12 either way.
+enum class ElementUse { read, write };
+int array_element(int kind, ElementUse use = ElementUse::read);
+// Writes the bracketed indexes of an element of the current array; the scan
+// position is at the '('.
+int array_indexes(ArrayEntry* a, ElementUse use);
 // The value of a numbers-only expression's source text, worked out from
 // left to right at 32 bits as the interpreter does in integer mode; false
 // when it cannot be (a name, a cast, a division by zero, which sets
@@ -333,7 +347,7 @@ void cat_for();
 int do_include(const std::string& name);
 void start_pending_includes();
 void pop_include();
-void add_array(const std::string& name, int kind, int number, int last_dim);
+void add_array(const std::string& name, int kind, int number, int last_dim, const std::vector<long>& tops);
 int find_array(const std::string& name, int kind);
 // Whether a user procedure became known by a call or by its Procedure statement.
 enum class ProcOrigin { call, declaration };
@@ -362,6 +376,7 @@ void free_name_refs(NameRef* r);
 int preprocess(std::string& line);
 void makedefine(const std::string& name, const std::string& text, int kind, const char* params);
 Define* find_define(const std::string& name, int kind);
+Define* find_newest_define(const std::string& name);
 void build_default_defs();
 
 // One entry point of a command: its C name and its prototype line.

@@ -99,7 +99,7 @@ void assignment(const std::string& name, int kind) {
         if (!r) t += ")";
     } else if (kind == kKindFloat) {
         t += " f_" + name + "=(float)";
-        r = get_int();
+        r = get_int({.real = true});
     } else {
         t += " i_" + name + "=";
         r = get_int();
@@ -113,35 +113,11 @@ void array_assignment(const std::string& name, int kind) {
         error("Undeminished array");
         return;
     }
-    ArrayEntry* a = S.cur_array;
     std::string& t = S.new_line;
     t += " ";
     if (kind == kKindString) t += " set_str((char **)&";
     t += array_c_name(kind, name);
-    S.lptr++;
-    int n = 0;
-    for (;;) {
-        if (n > a->last_dim) {
-            error("Too many elements");
-            return;
-        }
-        t += "[";
-        if (get_int({.ends_at = EndAt::comma})) return;
-        t += "]";
-        n++;
-        if (S.last_end == ',') continue;
-        skip_blanks();
-        if (cur() != ')') {
-            error("Array missing )");
-            return;
-        }
-        S.lptr++;
-        break;
-    }
-    if (n <= a->last_dim) {
-        error("Missing element(s)");
-        return;
-    }
+    if (array_indexes(S.cur_array, ElementUse::write)) return;
     skip_blanks();
     if (cur() != '=') {
         error("Code has no effect");
@@ -155,7 +131,7 @@ void array_assignment(const std::string& name, int kind) {
         if (!r) t += ")";
     } else {
         t += kind == kKindFloat ? "=(float)" : "=";
-        r = get_int();
+        r = get_int({.real = kind == kKindFloat});
     }
     if (!r) t += ";";
 }
@@ -202,8 +178,11 @@ void procedure_call(const std::string& name, int kind) {
                     k = params[n];
                 }
                 if (n > 0) t += ",";
+                // A numeric parameter's record does not tell a real one from
+                // a whole one, so its argument keeps its fraction digits and
+                // C converts the value to the parameter's type.
                 int r = k == '1' ? get_str({.ends_at = EndAt::comma_or_bracket, .slot = static_cast<int>(n)})
-                                 : get_int({.ends_at = EndAt::comma_or_bracket});
+                                 : get_int({.real = true, .ends_at = EndAt::comma_or_bracket});
                 if (k == '1') held.hold(static_cast<int>(n) + 1);
                 if (r) return;
                 n++;
@@ -379,7 +358,7 @@ int do_command(CallUse use) {
             return 1;
         }
         S.to_may_end_arg = i + 1 < sig.size() && sig[i + 1] == '-';
-        int r = ch == '1' ? get_str({.ends_at = EndAt::comma, .slot = strslot++}) : get_int({.ends_at = EndAt::comma});
+        int r = ch == '1' ? get_str({.ends_at = EndAt::comma, .slot = strslot++}) : get_int({.real = ch == '2', .ends_at = EndAt::comma});
         held.hold(strslot);
         S.to_may_end_arg = false;
         if (r) return 1;

@@ -293,7 +293,7 @@ void pop_include() {
 }
 
 // Adds an array with its number and its last dimension's index.
-void add_array(const std::string& name, int kind, int number, int last_dim) {
+void add_array(const std::string& name, int kind, int number, int last_dim, const std::vector<long>& tops) {
     ArrayEntry* a = new_node<ArrayEntry>();
     if (!a) return;
     a->name = tr_strdup(name.c_str());
@@ -301,6 +301,7 @@ void add_array(const std::string& name, int kind, int number, int last_dim) {
     a->kind = kind;
     a->number = number;
     a->last_dim = last_dim;
+    for (int d = 0; d < kMaxArrayDims; d++) a->top[d] = d < static_cast<int>(tops.size()) ? tops[d] : -1;
     a->next = S.arrays;
     S.arrays = a;
 }

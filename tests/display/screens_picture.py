@@ -7,7 +7,12 @@ QELrt headless, its last frame (QEL_SHOT) must equal pixel for pixel the
 picture worked out here from what the commands do, and hash to the value
 pinned beside the PNG (screens_picture.png).
 
+With --example PROGRAM instead of the hash, it runs that program (the
+graphics example) headless and checks only that it ends normally and leaves
+a 320x240 frame.
+
 Usage: screens_picture.py QELRT HASH
+       screens_picture.py QELRT --example PROGRAM
 Exit status 0 when every check holds, 1 otherwise.
 """
 import os
@@ -81,20 +86,35 @@ def fnv1a(data):
     return h
 
 
-def main():
-    qelrt, pinned = sys.argv[1], sys.argv[2]
+def run(qelrt, program):
+    """Runs a program headless; (width, height, RGB) of its last frame, or None."""
     with tempfile.TemporaryDirectory() as work:
         shot = os.path.join(work, "shot.png")
         env = dict(os.environ, QEL_HEADLESS="1", QEL_VIDEO="none", QEL_SHOT=shot, QEL_STDIN_KEYS="0")
         env.pop("DISPLAY", None)
-        proc = subprocess.run([qelrt, os.path.join(HERE, "screens_picture.qel")], env=env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=60)
-        if proc.returncode != 0:
-            print(proc.stdout.decode(errors="replace"))
+        proc = subprocess.run([qelrt, program], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=60)
+        out = proc.stdout.decode(errors="replace")
+        if proc.returncode != 0 or "End Of Program" not in out:
+            print(out)
             print(f"QELrt ended with status {proc.returncode}")
-            return 1
+            return None
         with open(shot, "rb") as f:
-            w, h, rgb = pngread.read_rgb(f.read())
+            return pngread.read_rgb(f.read())
+
+
+def main():
+    qelrt = sys.argv[1]
+    if sys.argv[2] == "--example":
+        frame = run(qelrt, sys.argv[3])
+        if frame is None or frame[:2] != (320, 240):
+            print("the example left no 320x240 frame")
+            return 1
+        return 0
+    pinned = sys.argv[2]
+    frame = run(qelrt, os.path.join(HERE, "screens_picture.qel"))
+    if frame is None:
+        return 1
+    w, h, rgb = frame
     want = expected()
     problems = []
     if (w, h) != (want.w, want.h):

@@ -26,6 +26,11 @@ do says why it is not run through QELrt in "--- not-interpreted REASON"
 (its stdout is then the translated program's, without QELrt's end
 report). The files a case expects written must be written by both.
 
+A case that QELrt refuses (a compile error, or a run that ends with an
+error) and qel2c must refuse too gives the line qel2c reports in
+"--- refused TEXT" (the message and "(line N)"); qel2c must then end with
+exit status 1, print that line among its reports and write no MAKEIT.BAT.
+
 Usage: run_dual.py QELRT QEL2C QELCC CASEFILE... [-k SUBSTRING]
 """
 import os
@@ -141,6 +146,35 @@ def run_built(exe, case, work, want_out, want_status):
     return ["translated: " + p for p in problems]
 
 
+def report_lines(output):
+    """The lines qel2c reported, its banner taken off the first."""
+    lines = casefile.show(output).split("\n")
+    if lines and lines[0].startswith("QEL2C "):
+        lines[0] = lines[0].split(":", 1)[1] if ":" in lines[0] else ""
+    return lines
+
+
+def check_refused(qel2c, case):
+    """Translates a program qel2c must refuse; the problems found."""
+    build = tempfile.mkdtemp(prefix="qel-dual-build-")
+    try:
+        casefile.write_file(os.path.join(build, case.source_name), "".join(case.source).encode("latin-1"))
+        for name, data in case.files.items():
+            casefile.write_file(os.path.join(build, name), data)
+        tr = subprocess.run([qel2c, case.source_name], cwd=build, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, timeout=60)
+        problems = []
+        if tr.returncode != 1:
+            problems.append(f"qel2c ended with status {tr.returncode}, expected 1")
+        if case.refused not in report_lines(tr.stdout):
+            problems.append(f"qel2c did not report {case.refused!r}:\n" + casefile.show(tr.stdout))
+        if os.path.exists(os.path.join(build, "MAKEIT.BAT")):
+            problems.append("qel2c wrote MAKEIT.BAT for a program it refused")
+        return ["translated: " + p for p in problems]
+    finally:
+        shutil.rmtree(build, ignore_errors=True)
+
+
 def run_case(qelrt, qel2c, qelcc, case):
     """Runs the case through QELrt and, unless it says otherwise, translated."""
     problems = []
@@ -148,6 +182,14 @@ def run_case(qelrt, qel2c, qelcc, case):
         problems += ["QELrt: " + p for p in run_cases.run_case(qelrt, case)]
     if case.argv is not None and not case.not_compiled:
         problems.append("gives QELrt's whole command line; a translated program needs '--- not-compiled REASON'")
+    if case.refused is not None:
+        if case.not_compiled or case.not_interpreted or case.compiled_reason:
+            problems.append("a refused program is neither run translated nor told apart from QELrt")
+        elif case.status == 0:
+            problems.append("QELrt runs a program the case says both refuse: it needs '--- status 1'")
+        else:
+            problems += check_refused(qel2c, case)
+        return problems
     if not case.not_compiled:
         problems += run_translated(qel2c, qelcc, case)
     return problems

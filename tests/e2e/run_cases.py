@@ -56,6 +56,8 @@ them and does not use them:
   --- not-interpreted REASON the program is run translated only (what it
                              shows is the translated family's own), for the
                              reason given
+  --- refused TEXT           QELrt refuses the program and qel2c must refuse
+                             it too, reporting the line TEXT
 
 Text sections end with the newline of their last line (blank lines
 before the next "===" separate cases and are not part of it); in an escaped
@@ -99,6 +101,7 @@ class Case(casefile.Case):
         self.compiled_status = None
         self.not_compiled = None
         self.not_interpreted = None
+        self.refused = None
 
 
 def store_text(case, kind, name, escaped, lines):
@@ -160,6 +163,8 @@ def store_value(case, kind, rest):
         case.not_compiled = rest
     elif kind == "not-interpreted":
         case.not_interpreted = rest
+    elif kind == "refused":
+        case.refused = rest
     else:
         return False
     return True

@@ -11,7 +11,10 @@ cursor up 72 (the low byte of 328), Esc 27, cursor up 328 from WaitKey;
 with FastKey a 97, Shift+a 65, Ctrl+a 1, F1 315, cursor up 328, Esc 27.
 A key held with the typematic delay at 1 s and the rate at 2 a second
 gives the press and one repeat in 1.4 s (X's own repeats would give more);
-with FastKey a held key is one key.
+with FastKey a held key is one key. Last the pointer moves to (200, 240)
+of the 640x480 window, which shows the 320x200 picture of mode 13h: pixel
+(100, 100), so driver position (200, 100) with x in half pixels, and the
+left button is pressed.
 
 Usage: window_keys.py QELRT
 Without a display it runs itself under xvfb-run; without xvfb-run or
@@ -66,6 +69,11 @@ Repeat
  If K$<>"" Then Inc N
 Until K$=""
 Print N
+Print "mouse"
+Print WaitMouse
+SetReg 8,3
+Int86 51
+Print ReadReg(9);",";ReadReg(10);",";ReadReg(11)
 """
 
 # The same keys as an input script, at times that leave the program room.
@@ -92,10 +100,12 @@ SCRIPT = """200 key a
 +50 key esc
 +300 down a
 +1500 up a
++300 mouse 200 100
++0 buttons 1
 """
 
 WANT = ["console", "97", "65", "59", "72", "27", "328", "hold", "2", "fastkey",
-        "97", "65", "1", "315", "328", "27", "hold", "down", "1"]
+        "97", "65", "1", "315", "328", "27", "hold", "down", "1", "mouse", "1", "200,100,1"]
 # The line giving the repeats of the held key: the press and one repeat
 # (a second only if the host is very late).
 HELD = 8
@@ -197,6 +207,8 @@ def windowed(qelrt, work):
             ("hold", lambda: (xdo("keydown", "a"), time.sleep(1.4), xdo("keyup", "a"), xdo("key", "period"))),
             ("fastkey", lambda: xdo("key", "--delay", "100", "a", "shift+a", "ctrl+a", "F1", "Up", "Escape")),
             ("down", None),
+            ("mouse", lambda: (xdo("mousemove", "--window", window, "200", "240"), time.sleep(0.3),
+                               xdo("mousedown", "1"))),
         ]
         for line, keys in steps:
             if line == "down":
@@ -210,7 +222,9 @@ def windowed(qelrt, work):
             if not out.wait_for(line):
                 break
             keys()
-        return out.rest()
+        lines = out.rest()
+        xdo("mouseup", "1")
+        return lines
     finally:
         if proc.poll() is None:
             proc.kill()

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "platform/config.h"
 #include "platform/joystick_sdl.h"
 #include "platform/vpc.h"
@@ -78,6 +80,21 @@ TEST_F(SdlJoystickTest, APlainJoystickReadsItsFirstAxesAndButtons) {
     ASSERT_EQ(SDL_JoystickSetVirtualButton(j, 0, SDL_PRESSED), 0);
     EXPECT_EQ(value(kCmdJoyX, {0}), 192);
     EXPECT_EQ(value(kCmdJoyFire, {0}), 1);
+}
+
+TEST(JoystickConfig, QelJoystickNamesNoPortAPortOrSdlsDevices) {
+    struct {
+        const char* value;
+        bool present, sdl;
+    } cases[] = {{nullptr, false, false}, {"0", false, false}, {"1", true, false}, {"sdl", true, true}};
+    for (const auto& c : cases) {
+        if (c.value) setenv("QEL_JOYSTICK", c.value, 1);
+        else unsetenv("QEL_JOYSTICK");
+        const VpcConfig config = vpc_config_from_env();
+        EXPECT_EQ(config.joystick_present, c.present) << (c.value ? c.value : "unset");
+        EXPECT_EQ(config.joystick_sdl, c.sdl) << (c.value ? c.value : "unset");
+    }
+    unsetenv("QEL_JOYSTICK");
 }
 
 }  // namespace

@@ -370,6 +370,29 @@ TEST_F(ModPlayerTest, AnUnloopedSampleEndsAndALoopedOneGoesOn) {
     EXPECT_EQ(f[1199], 128 + 32);
 }
 
+TEST_F(ModPlayerTest, ASampleOfAlmost64KiBAtAHighStepEndsAtItsEndInsteadOfStartingAgain) {
+    // At 5,000 Hz A#3 (period 127) steps 369,431/65,536 of a byte a frame,
+    // and the step from the sample's last byte it reaches carries the 16.16
+    // position past 32 bits.
+    rate(5000);
+    const int kAs3 = 127;
+    const int64_t magic_5000 = int64_t(3579545.25 / 5000 * 65536.0);
+    const int64_t step = magic_5000 / kAs3;
+    const int64_t length = 65534;
+    const int64_t frames = (length * 65536 + step - 1) / step;  // frames whose position lies before the end
+    Image im = basic();
+    im.inst = {Inst(fill(size_t(length), 2))};
+    im.at(0, 0, 0) = Cell{1, kAs3, 0, 0};
+    play(im);
+    ASSERT_GE((frames - 1) * step + step, int64_t(1) << 32);
+    std::vector<int> f = mono_frames(int(frames / 24) + 100);
+    // 2 x 64 >> 7 = 1 over the silence for every frame of the sample.
+    int64_t sounding = std::count(f.begin(), f.end(), 129);
+    EXPECT_EQ(sounding, frames);
+    EXPECT_EQ(f[size_t(frames) - 1], 129);
+    EXPECT_EQ(f[size_t(frames)], 128);
+}
+
 // ---- Sums --------------------------------------------------------------------------------------
 
 TEST_F(ModPlayerTest, EachFrameAddsTheSampleTimesTheVolumeShiftedByTheMasterVolume) {

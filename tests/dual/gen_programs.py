@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Random programs in the language both QELrt and qel2c carry: each is run
-through QELrt and, translated and built against the stand-in runtime, as a
-C program; the translation must be accepted, build, and print exactly what
-QELrt prints.
+through QELrt and, translated by qel2c and built by qelcc against the
+compiled runtime, as a program of its own; the translation must be
+accepted, build, and print exactly what QELrt prints (less its end report).
 
 The programs use whole numbers and short texts only, and keep away from
 what the two may rightly do differently: values stay far from 32 bits
@@ -15,19 +15,29 @@ Cases and DefaultCases anywhere, the Pop forms from inside other
 constructs, Gosub, procedures with parameters and results, Gobal
 variables, arrays, Inc and Dec.
 
-Usage: gen_programs.py QELRT QEL2C HEADER_DIR STUB_C [--seed N] [--count N] [--show N]
+Usage: gen_programs.py QELRT QEL2C QELCC [--seed N] [--count N] [--jobs N] [--show N]
 A failure prints the program as a case for a dual case file, so that it
 can be kept (with its expected output worked out by hand) once mended;
---show N prints the program of seed N and exits.
+--show N prints the program of seed N and exits. The programs run --jobs
+at a time (default: one per processor, at most 8).
 """
 import argparse
 import concurrent.futures
 import os
 import random
+import re
+import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import run_stub_dual as run_dual  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import casefile  # noqa: E402
+import run_cases  # noqa: E402
+import run_dual  # noqa: E402
+
+END_REPORT = re.compile(rb"\nEnd Of Program:\(line -?\d+:offset -?\d+\)\n$")
 
 WORDS = ["a", "b", "Ab", "xy", "Z", "qrs", "", "hello", "B"]
 
@@ -290,40 +300,66 @@ class Generator:
         return e
 
 
-def check(tools, seed):
-    """The problems of the program of one seed."""
+def check(qelrt, qel2c, qelcc, seed):
+    """The problems of the program of one seed: QELrt must run it to its
+    end, and the translated program print what QELrt printed."""
     source = Generator(seed).program()
-    return seed, source, run_dual.check_program(tools, source.encode("latin-1"))
+    case = run_cases.Case(f"seed {seed}", "generated")
+    case.source = [source]
+    case.env = {"QEL_STDIN_KEYS": "0"}
+    case.timeout = 60.0
+    printed, problems = run_qelrt(qelrt, case)
+    if problems:
+        return seed, source, problems
+    case.stdout = printed
+    return seed, source, run_dual.run_translated(qel2c, qelcc, case)
+
+
+def run_qelrt(qelrt, case):
+    """Runs the case's program through QELrt headless: (what it printed, the
+    problems: it must end normally, with no sanitizer or allocation report)."""
+    with casefile.case_directory("qel-gen-", case) as (work, _src):
+        env = dict(os.environ, QEL_HEADLESS="1", **case.env)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        try:
+            proc = subprocess.run([qelrt, case.source_name], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=case.timeout)
+        except subprocess.TimeoutExpired:
+            return None, ["QELrt timed out"]
+    problems = ["QELrt: " + p for p in casefile.check_exit(proc, 0)]
+    if not END_REPORT.search(proc.stdout):
+        problems.append("QELrt did not run the program to its end:\n" + casefile.show(proc.stdout))
+    if run_cases.MEMORY_REPORT in proc.stdout:
+        problems.append("QELrt: allocation counters not zero at the end of the run")
+    return proc.stdout, problems
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("qelrt")
     parser.add_argument("qel2c")
-    parser.add_argument("header_dir")
-    parser.add_argument("stub_c")
+    parser.add_argument("qelcc")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--count", type=int, default=300)
+    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
     parser.add_argument("--show", type=int)
     args = parser.parse_args(argv[1:])
     if args.show is not None:
         print(Generator(args.show).program(), end="")
         return 0
-    tools = run_dual.Tools(*[os.path.abspath(a) for a in (args.qelrt, args.qel2c, args.header_dir, args.stub_c)])
+    tools = [os.path.abspath(a) for a in (args.qelrt, args.qel2c, args.qelcc)]
     failed = 0
-    try:
-        seeds = range(args.seed, args.seed + args.count)
-        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-            for seed, source, problems in pool.map(lambda s: check(tools, s), seeds):
-                if not problems:
-                    continue
-                failed += 1
-                print(f"FAIL seed {seed}:")
-                for p in problems:
-                    print("  " + p.replace("\n", "\n  "))
-                print(f"=== the generated program of seed {seed}\n{source}--- stdout\n(worked out by hand)\n")
-    finally:
-        tools.close()
+    seeds = range(args.seed, args.seed + args.count)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        for seed, source, problems in pool.map(lambda s: check(*tools, s), seeds):
+            if not problems:
+                continue
+            failed += 1
+            print(f"FAIL seed {seed}:")
+            for p in problems:
+                print("  " + p.replace("\n", "\n  "))
+            print(f"=== the generated program of seed {seed}\n{source}--- stdout\n(worked out by hand)\n")
     print(f"{args.count - failed} of {args.count} generated programs agreed")
     return 1 if failed else 0
 
