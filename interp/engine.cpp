@@ -1161,11 +1161,13 @@ int32_t run_loop() {
             case k_close_call: status = close_eval_frame('2', d->a); break;
             case k_close_other: status = close_eval_frame(d->a, 0); break;
             case k_arg:
+                if (d->a >= arg_high) arg_high = d->a + 1;
                 arg_int[d->a] = acc;
                 acc = 0;
                 pending_op = 0;
                 break;
             case k_strarg:
+                if (d->a >= arg_high) arg_high = d->a + 1;
                 qfree(arg_str[d->a]);
                 arg_str[d->a] = str_acc;
                 str_acc = nullptr;
@@ -1468,7 +1470,8 @@ int32_t run_loop() {
                 }
                 break;
             }
-            default: status = d->n; break;
+            case k_fail: status = d->n; break;
+            default: __builtin_unreachable();
         }
         }
 
@@ -1484,7 +1487,7 @@ int32_t run_loop() {
             vpc_poll();
             outside_news = true;
         }
-        if (status | outside_news | div_zero_flag | str_out_of_mem) {
+        if (status | outside_news | any_engine_alert()) {
             if (outside_news) {
                 outside_news = false;
                 take_ctrl_break();
@@ -1564,6 +1567,7 @@ int32_t set_up() {
     if (!gnum || !gstr || !lnum || !lstr) return kOutOfMemory;
     clear_arg_slots();
     std::memset(arg_int, 0, sizeof arg_int);
+    arg_high = 0;
     if (build_run_tables()) return kOutOfMemory;
     // Without room for the scan results or the decoded instructions the
     // scans simply run, and the instructions are decoded, every time.
