@@ -4,6 +4,7 @@
 // shows the screen at once when automatic update is on.
 #include "compiled/entry.h"
 #include "runtime/modex/modex.h"
+#include "runtime/sprite_commands.h"
 #include "runtime/sprite_slots.h"
 
 using namespace compiled;
