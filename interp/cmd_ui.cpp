@@ -1,6 +1,52 @@
-// Zones, maps, windows, the file selector, menus and the printer: the dispatcher bodies of these commands.
+// Zones, maps, windows, the file selector, menus and the printer: the
+// adapters that read the argument slots, call the runtime's function and
+// leave its result.
 #include "interp/dispatch.h"
+#include "runtime/core/printer.h"
+#include "runtime/menus.h"
+#include "runtime/ui_commands.h"
+#include "runtime/zones.h"
+
+namespace {
+
+int cmd_ReserveZone(int32_t) { return reserve_zone(arg_int[0]); }
+int cmd_SetZone(int32_t) { return set_zone(arg_int[0], arg_int[1], arg_int[2], arg_int[3], arg_int[4]); }
+int cmd_MouseZone(int32_t) { return mouse_zone(&ret_int); }
+int cmd_Zone(int32_t) { return zone_at(arg_int[0], arg_int[1], &ret_int); }
+
+int cmd_Win(int32_t) { return win_command(arg_int[0], arg_int[1], arg_int[2], arg_text(3), &ret_int); }
+
+int cmd_SetPrinter(int32_t) { return set_printer(arg_int[0]); }
+int cmd_GetPrinterStatus(int32_t) { return get_printer_status(&ret_int); }
+
+int cmd_MenuSet(int32_t) {
+    const char* titles[8] = {};
+    for (int k = 0; k < arg_count && k < 8; ++k) titles[k] = arg_text(k);
+    return menu_set_command(arg_count, titles);
+}
+int cmd_MenuAdd(int32_t) { return menu_add_command(arg_int[0], arg_text(1)); }
+int cmd_MenuDraw(int32_t) { return menu_draw_command(); }
+int cmd_MenuActivate(int32_t) { return menu_activate_command(arg_int[0], &ret_int); }
+int cmd_MenuGetOption(int32_t) { return menu_get_option(&ret_int); }
+int cmd_MenuGetSelection(int32_t) { return menu_get_selection(&ret_int); }
+int cmd_MenuSelectPaper(int32_t) { return menu_select_paper_command(arg_int[0]); }
+
+}  // namespace
 
 const SysprocBinding cmd_ui_bindings[] = {
+    {kCmdReserveZone, cmd_ReserveZone},
+    {kCmdSetZone, cmd_SetZone},
+    {kCmdMouseZone, cmd_MouseZone},
+    {kCmdZone, cmd_Zone},
+    {kCmdWin, cmd_Win},
+    {kCmdSetPrinter, cmd_SetPrinter},
+    {kCmdGetPrinterStatus, cmd_GetPrinterStatus},
+    {kCmdMenuSet, cmd_MenuSet},
+    {kCmdMenuAdd, cmd_MenuAdd},
+    {kCmdMenuDraw, cmd_MenuDraw},
+    {kCmdMenuActivate, cmd_MenuActivate},
+    {kCmdMenuGetOption, cmd_MenuGetOption},
+    {kCmdMenuGetSelection, cmd_MenuGetSelection},
+    {kCmdMenuSelectPaper, cmd_MenuSelectPaper},
     {-1, nullptr},
 };

@@ -18,6 +18,7 @@
 #include "runtime/core/tables.h"
 #include "runtime/core/wait_loop.h"
 #include "runtime/input_commands.h"
+#include "runtime/menus.h"
 #include "runtime/modes.h"
 #include "runtime/modex/modex.h"
 #include "runtime/poll.h"
@@ -28,6 +29,7 @@
 #include "runtime/td/core.h"
 #include "runtime/td/latch.h"
 #include "runtime/trig_tables.h"
+#include "runtime/zones.h"
 
 RunLimits run_limits = default_run_limits();
 
@@ -110,7 +112,7 @@ int sound_start(const RunLimits& limits) {
 }
 
 // Sprites: the active sprite slots (slot 0 the mouse pointer); at the end
-// the sprite store, the 3D objects, the zones and the work buffers go too.
+// the sprite store, the 3D objects and the work buffers go too.
 int sprites_start(const RunLimits& limits) {
     return alloc_sprite_slots(limits.sprites) ? kOutOfMemory : kOk;
 }
@@ -120,7 +122,6 @@ void sprites_end() {
     free_sprites();
     free_sprite_col_table();
     free_image_buffer();
-    free_zones();
     free_sprite_slots();
 }
 
@@ -147,6 +148,19 @@ int td_start(const RunLimits& limits) {
     return kOk;
 }
 
+// Zones, maps and the dialogs: no zones reserved, no menus defined; at
+// the end the zone arrays are freed.
+int ui_start(const RunLimits&) {
+    free_zones();
+    menus_run_start();
+    return kOk;
+}
+
+void ui_end() {
+    menus_run_end();
+    free_zones();
+}
+
 struct RunModule {
     const char* name;
     int (*start)(const RunLimits& limits);
@@ -165,6 +179,7 @@ constexpr RunModule kRunModules[] = {
     {"memory banks", banks_start, banks_run_end},
     {"sound", sound_start, kill_soundb},
     {"sprites", sprites_start, sprites_end},
+    {"zones, maps and dialogs", ui_start, ui_end},
     {"polygon points", polygon_start, poly_release},
     {"sine tables", trig_start, nullptr},
     {"Td engine", td_start, td_shutdown},

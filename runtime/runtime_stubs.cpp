@@ -31,9 +31,8 @@ const uint8_t default_palette[768] = {
     21, 21, 21, 21, 21, 63, 21, 63, 21, 21, 63, 63, 63, 21, 21, 63, 21, 63, 63, 63, 21, 63, 63, 63,
 };
 
-// The 3D objects, zones and work buffers hold nothing yet.
+// The 3D objects and work buffers hold nothing yet.
 void free_3d_objects() {}
-void free_zones() {}
 void free_sprite_col_table() {}
 void free_image_buffer() {}
 

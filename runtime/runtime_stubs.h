@@ -35,9 +35,8 @@ void cpoly_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t col);
 
 extern const uint8_t default_palette[768];
 
-// The 3D objects, zones and the work buffers freed at run end.
+// The 3D objects and the work buffers freed at run end.
 void free_3d_objects();
-void free_zones();
 void free_sprite_col_table();
 void free_image_buffer();
 

@@ -1,0 +1,43 @@
+// The user-interface commands over the dialogs: where each dialog opens,
+// what it returns, and the checks before it runs.
+#include "runtime/ui_commands.h"
+
+#include <cstring>
+#include <string>
+
+#include "runtime/alerts.h"
+#include "runtime/core/screen_select.h"
+#include "runtime/core/status.h"
+#include "runtime/keyboard.h"
+#include "runtime/modes.h"
+#include "runtime/ui_support.h"
+
+int win_command(int32_t x, int32_t y, int32_t two, const char* message, int32_t* out) {
+    *out = 0;
+    if (two != 0 && two != 1) return kOutOfRange;
+    clear_key();
+    // A message too long for the box is cut first, so the box is placed by
+    // the width it is drawn with.
+    const std::string text(message ? message : "",
+                           static_cast<size_t>(win_fit_length(message ? int32_t(std::strlen(message)) : 0)));
+    const int32_t len = int32_t(text.size());
+    if (in_graphics_mode()) {
+        if (x < 0) x = 0;
+        if (y < 0) y = 0;
+        int32_t w = 6 * len + 14;
+        if (w < (two ? 110 : 60)) w = two ? 110 : 60;
+        if (x + w + 5 > g_winresx) x = g_winresx - w - 5;
+        if (y + 45 > g_winresy) y = g_winresy - 45;
+        *out = win(x, y, two, text.c_str());
+    } else {
+        if (x <= 0) x = 1;
+        if (y <= 0) y = 1;
+        int32_t w = len + 2;
+        if (w < (two ? 23 : 15)) w = two ? 23 : 15;
+        const int32_t columns = curmode == 0 ? 40 : 80, rows = curmode == 2 ? 50 : 25;
+        if (x + w + 1 > columns) x = columns - w - 1;
+        if (y + 7 > rows) y = rows - 7;
+        *out = twin(x, y, two, text.c_str());
+    }
+    return kOk;
+}
