@@ -16,6 +16,12 @@ int cmd_Zone(int32_t) { return zone_at(arg_int[0], arg_int[1], &ret_int); }
 
 int cmd_Win(int32_t) { return win_command(arg_int[0], arg_int[1], arg_int[2], arg_text(3), &ret_int); }
 
+int cmd_Fsel(int32_t) {
+    const char* path = "";
+    if (int s = fsel_command(arg_int[0], arg_int[1], arg_text(2), arg_text(3), &path)) return s;
+    return set_ret_str(path);
+}
+
 int cmd_SetPrinter(int32_t) { return set_printer(arg_int[0]); }
 int cmd_GetPrinterStatus(int32_t) { return get_printer_status(&ret_int); }
 
@@ -39,6 +45,7 @@ const SysprocBinding cmd_ui_bindings[] = {
     {kCmdMouseZone, cmd_MouseZone},
     {kCmdZone, cmd_Zone},
     {kCmdWin, cmd_Win},
+    {kCmdFsel, cmd_Fsel},
     {kCmdSetPrinter, cmd_SetPrinter},
     {kCmdGetPrinterStatus, cmd_GetPrinterStatus},
     {kCmdMenuSet, cmd_MenuSet},

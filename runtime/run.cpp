@@ -17,6 +17,7 @@
 #include "runtime/core/status.h"
 #include "runtime/core/tables.h"
 #include "runtime/core/wait_loop.h"
+#include "runtime/file_requester.h"
 #include "runtime/input_commands.h"
 #include "runtime/menus.h"
 #include "runtime/modes.h"
@@ -153,10 +154,12 @@ int td_start(const RunLimits& limits) {
 int ui_start(const RunLimits&) {
     free_zones();
     menus_run_start();
+    file_requester_run_start();
     return kOk;
 }
 
 void ui_end() {
+    file_requester_run_end();
     menus_run_end();
     free_zones();
 }

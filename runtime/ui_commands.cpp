@@ -6,6 +6,8 @@
 #include <string>
 
 #include "runtime/alerts.h"
+#include "runtime/compositor.h"
+#include "runtime/file_requester.h"
 #include "runtime/core/screen_select.h"
 #include "runtime/core/status.h"
 #include "runtime/keyboard.h"
@@ -39,5 +41,31 @@ int win_command(int32_t x, int32_t y, int32_t two, const char* message, int32_t*
         if (y + 7 > rows) y = rows - 7;
         *out = twin(x, y, two, text.c_str());
     }
+    return kOk;
+}
+
+int fsel_command(int32_t x, int32_t y, const char* wildcard, const char* title, const char** out) {
+    *out = "";
+    clear_key();
+    int32_t chosen;
+    if (in_graphics_mode()) {
+        screen_dirty = 0;
+        update_count = 0;
+        updatescreen();
+        if (x < 0) x = 0;
+        if (y < 0) y = 0;
+        if (x + 154 > g_winresx) x = g_winresx - 154;
+        if (y + 136 > g_winresy) y = g_winresy - 136;
+        chosen = call_f_req(x, y, 1, wildcard, title);
+    } else {
+        if (x <= 0) x = 1;
+        if (y <= 0) y = 1;
+        const int32_t columns = curmode == 0 ? 40 : 80, rows = curmode == 2 ? 50 : 25;
+        if (x + 31 > columns) x = columns - 31;
+        if (y + 15 > rows) y = rows - 15;
+        chosen = call_f_req(x, y, 0, wildcard, title);
+    }
+    if (f_req_out_of_mem) return kOutOfMemory;
+    if (chosen) *out = freq.f_req_ret_file;
     return kOk;
 }

@@ -11,3 +11,9 @@
 // so that it fits the screen; *out 1 for OK, 0 for CANCEL. 12 unless two
 // is 0 or 1.
 int win_command(int32_t x, int32_t y, int32_t two, const char* message, int32_t* out);
+
+// Fsel: the file requester at (x, y) for files matching `wildcard`, placed
+// so that it fits the screen; *out the chosen path with backslashes, or ""
+// when cancelled (the starting directory is current again then). 3 when
+// the requester ran out of memory or the result cannot be kept.
+int fsel_command(int32_t x, int32_t y, const char* wildcard, const char* title, const char** out);
