@@ -14,6 +14,12 @@ int cmd_SetZone(int32_t) { return set_zone(arg_int[0], arg_int[1], arg_int[2], a
 int cmd_MouseZone(int32_t) { return mouse_zone(&ret_int); }
 int cmd_Zone(int32_t) { return zone_at(arg_int[0], arg_int[1], &ret_int); }
 
+int cmd_MapBank(int32_t) { return map_bank_command(arg_int[0]); }
+int cmd_MapDraw(int32_t) { return map_draw_command(arg_int[0], arg_int[1]); }
+int cmd_MapMove(int32_t) { return map_move_command(arg_int[0], arg_int[1]); }
+int cmd_GetMapX(int32_t) { return map_get_x(&ret_int); }
+int cmd_GetMapY(int32_t) { return map_get_y(&ret_int); }
+
 int cmd_Win(int32_t) { return win_command(arg_int[0], arg_int[1], arg_int[2], arg_text(3), &ret_int); }
 
 int cmd_Fsel(int32_t) {
@@ -44,6 +50,11 @@ const SysprocBinding cmd_ui_bindings[] = {
     {kCmdSetZone, cmd_SetZone},
     {kCmdMouseZone, cmd_MouseZone},
     {kCmdZone, cmd_Zone},
+    {kCmdMapBank, cmd_MapBank},
+    {kCmdMapDraw, cmd_MapDraw},
+    {kCmdMapMove, cmd_MapMove},
+    {kCmdGetMapX, cmd_GetMapX},
+    {kCmdGetMapY, cmd_GetMapY},
     {kCmdWin, cmd_Win},
     {kCmdFsel, cmd_Fsel},
     {kCmdSetPrinter, cmd_SetPrinter},

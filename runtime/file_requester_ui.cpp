@@ -21,7 +21,7 @@
 #include "runtime/keyboard.h"
 #include "runtime/modes.h"
 #include "runtime/mouse.h"
-#include "runtime/runtime_stubs.h"
+#include "runtime/graphics_text.h"
 #include "runtime/screens.h"
 #include "runtime/ui_support.h"
 

@@ -8,9 +8,12 @@
 #include "runtime/alerts.h"
 #include "runtime/compositor.h"
 #include "runtime/file_requester.h"
+#include "runtime/core/banks.h"
 #include "runtime/core/screen_select.h"
 #include "runtime/core/status.h"
 #include "runtime/keyboard.h"
+#include "runtime/maps.h"
+#include "runtime/sprite_store.h"
 #include "runtime/modes.h"
 #include "runtime/ui_support.h"
 
@@ -67,5 +70,67 @@ int fsel_command(int32_t x, int32_t y, const char* wildcard, const char* title, 
     }
     if (f_req_out_of_mem) return kOutOfMemory;
     if (chosen) *out = freq.f_req_ret_file;
+    return kOk;
+}
+
+namespace {
+
+// The map bank holds a map still: reserved, and its kind byte and tile
+// size are there; the tile size in *tile.
+int map_bank_check(int32_t* tile) {
+    if (map_bank < 0) return kNoMapBank;
+    const int32_t n = map_bank + 1;
+    if (!bank_reserved(n)) return kNotReserved;
+    if (mem_bsize[n - 1] <= kMapTileSizeAt || mem_bank[n - 1][0] != kMapKind) return kNotMapBank;
+    *tile = mem_bank[n - 1][kMapTileSizeAt];
+    return kOk;
+}
+
+// The checks MapDraw and MapMove share, in their order.
+int map_command_checks(int32_t* tile) {
+    if (!in_graphics_mode()) return kNotInGfxMode;
+    if (int s = map_bank_check(tile)) return s;
+    if (top_sprite_no == 0) return kNoSprites;
+    return kOk;
+}
+
+}  // namespace
+
+int map_bank_command(int32_t bank) {
+    if (!bank_exists(bank)) return kOutOfRange;
+    if (!bank_reserved(bank)) return kNotReserved;
+    if (mem_bsize[bank - 1] < 1 || mem_bank[bank - 1][0] != kMapKind) return kNotMapBank;
+    map_bank = static_cast<int16_t>(bank - 1);
+    return kOk;
+}
+
+int map_draw_command(int32_t x, int32_t y) {
+    int32_t tile = 0;
+    if (int s = map_command_checks(&tile)) return s;
+    if (x < 0 || y < 0) return kBadWindowParameter;
+    map_posx = x;
+    map_posy = y;
+    if (int s = draw_map()) return s;
+    mark_screen_changed();
+    return kOk;
+}
+
+int map_move_command(int32_t dx, int32_t dy) {
+    int32_t tile = 0;
+    if (int s = map_command_checks(&tile)) return s;
+    if (dx < -tile || dx > tile) return kOutOfRange;
+    if (dy < -tile || dy > tile) return kOutOfRange;
+    if (int s = move_map_xy(dx, dy)) return s;
+    mark_screen_changed();
+    return kOk;
+}
+
+int map_get_x(int32_t* out) {
+    *out = map_posx;
+    return kOk;
+}
+
+int map_get_y(int32_t* out) {
+    *out = map_posy;
     return kOk;
 }

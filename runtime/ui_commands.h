@@ -17,3 +17,17 @@ int win_command(int32_t x, int32_t y, int32_t two, const char* message, int32_t*
 // when cancelled (the starting directory is current again then). 3 when
 // the requester ran out of memory or the result cannot be kept.
 int fsel_command(int32_t x, int32_t y, const char* wildcard, const char* title, const char** out);
+
+// MapBank: bank n becomes the map bank; 12 outside 1 to the bank count, 25
+// when not reserved, 68 when it does not begin with the map kind byte.
+int map_bank_command(int32_t bank);
+// MapDraw: the map drawn from column x, row y; 35 in a text mode, 69
+// without a map bank, 25 or 68 when that bank no longer holds a map, 30
+// with no sprites, 52 for a negative position, else draw_map's status.
+int map_draw_command(int32_t x, int32_t y);
+// MapMove: the map scrolled by (dx, dy) pixels, each at most one tile; the
+// checks of MapDraw, then 12 for a step beyond the tile size.
+int map_move_command(int32_t dx, int32_t dy);
+// GetMapX, GetMapY: the map position.
+int map_get_x(int32_t* out);
+int map_get_y(int32_t* out);
