@@ -17,9 +17,14 @@
 #include "runtime/core/status.h"
 #include "runtime/core/tables.h"
 #include "runtime/core/wait_loop.h"
+#include "runtime/builtin_data.h"
+#include "runtime/graphics_text.h"
+#include "runtime/image_files.h"
 #include "runtime/input_commands.h"
+#include "runtime/maps.h"
 #include "runtime/modes.h"
 #include "runtime/modex/modex.h"
+#include "runtime/objects3d.h"
 #include "runtime/poll.h"
 #include "runtime/polygon.h"
 #include "runtime/runtime_stubs.h"
@@ -124,6 +129,12 @@ void sprites_end() {
     free_sprite_slots();
 }
 
+// The tile map: no map bank chosen, at the map's top-left corner.
+int maps_start(const RunLimits&) {
+    map_run_start();
+    return kOk;
+}
+
 // The sine and cosine tables, filled afresh.
 int trig_start(const RunLimits&) {
     fill_trig_tables();
@@ -147,6 +158,18 @@ int td_start(const RunLimits& limits) {
     return kOk;
 }
 
+// Graphics text: the built-in font current at the start and after the end.
+int graphics_text_start(const RunLimits&) {
+    reset_graphics_text();
+    return kOk;
+}
+
+// Image files: no BMP picture held at the start or after the end.
+int image_files_start(const RunLimits&) {
+    image_files_reset();
+    return kOk;
+}
+
 struct RunModule {
     const char* name;
     int (*start)(const RunLimits& limits);
@@ -158,6 +181,8 @@ constexpr RunModule kRunModules[] = {
     {"linked lists", lists_start, lists_run_end},
     {"Mode-X and VESA", video_start, nullptr},
     {"display", display_run_start, display_run_end},
+    {"graphics text", graphics_text_start, reset_graphics_text},
+    {"image files", image_files_start, image_files_reset},
     {"keyboard, mouse and joystick", input_start, nullptr},
     {"Ctrl+Break", break_start, nullptr},
     {"DOS services", dos_start, nullptr},
@@ -166,6 +191,7 @@ constexpr RunModule kRunModules[] = {
     {"sound", sound_start, kill_soundb},
     {"sprites", sprites_start, sprites_end},
     {"polygon points", polygon_start, poly_release},
+    {"tile map", maps_start, nullptr},
     {"sine tables", trig_start, nullptr},
     {"Td engine", td_start, td_shutdown},
 };
@@ -229,6 +255,7 @@ void runtime_defaults(bool reset_palette, bool reset_cycling) {
     t_ink = 7;
     t_paper = 0;
     reset_screen_state();
+    reset_graphics_text();
     update_count = 0;
     update_every = 2500;
     screen_dirty = 0;
