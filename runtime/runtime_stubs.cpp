@@ -8,14 +8,6 @@
 
 // ---- Display -----------------------------------------------------------------
 
-// The 3D objects, zones and work buffers hold nothing yet.
-void free_3d_objects() {}
-void free_zones() {}
+// The work buffers hold nothing yet.
 void free_sprite_col_table() {}
 void free_image_buffer() {}
-
-int32_t object_picture_width = 0;
-int32_t object_picture_height = 0;
-
-// No 3D object is loaded yet, so none is found.
-int find_3d_object(const char*) { return 0; }

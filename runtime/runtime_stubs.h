@@ -18,14 +18,6 @@
 
 // ---- Display -----------------------------------------------------------------
 
-// The 3D objects, zones and the work buffers freed at run end.
-void free_3d_objects();
-void free_zones();
+// The work buffers freed at run end.
 void free_sprite_col_table();
 void free_image_buffer();
-
-// 3D objects by name: 1 when one is loaded (its picture size is then in
-// object_picture_width and object_picture_height), 0 when not; none is
-// loaded until the 3D objects exist.
-extern int32_t object_picture_width, object_picture_height;
-int find_3d_object(const char* name);
