@@ -17,6 +17,9 @@
 #include "runtime/core/status.h"
 #include "runtime/core/tables.h"
 #include "runtime/core/wait_loop.h"
+#include "runtime/builtin_data.h"
+#include "runtime/graphics_text.h"
+#include "runtime/image_files.h"
 #include "runtime/input_commands.h"
 #include "runtime/maps.h"
 #include "runtime/modes.h"
@@ -155,6 +158,18 @@ int td_start(const RunLimits& limits) {
     return kOk;
 }
 
+// Graphics text: the built-in font current at the start and after the end.
+int graphics_text_start(const RunLimits&) {
+    reset_graphics_text();
+    return kOk;
+}
+
+// Image files: no BMP picture held at the start or after the end.
+int image_files_start(const RunLimits&) {
+    image_files_reset();
+    return kOk;
+}
+
 struct RunModule {
     const char* name;
     int (*start)(const RunLimits& limits);
@@ -166,6 +181,8 @@ constexpr RunModule kRunModules[] = {
     {"linked lists", lists_start, lists_run_end},
     {"Mode-X and VESA", video_start, nullptr},
     {"display", display_run_start, display_run_end},
+    {"graphics text", graphics_text_start, reset_graphics_text},
+    {"image files", image_files_start, image_files_reset},
     {"keyboard, mouse and joystick", input_start, nullptr},
     {"Ctrl+Break", break_start, nullptr},
     {"DOS services", dos_start, nullptr},
@@ -238,6 +255,7 @@ void runtime_defaults(bool reset_palette, bool reset_cycling) {
     t_ink = 7;
     t_paper = 0;
     reset_screen_state();
+    reset_graphics_text();
     update_count = 0;
     update_every = 2500;
     screen_dirty = 0;

@@ -19,6 +19,7 @@
 #include "runtime/core/break_state.h"
 #include "runtime/core/status.h"
 #include "runtime/modex/modex.h"
+#include "runtime/graphics_text.h"
 #include "runtime/runtime_stubs.h"
 #include "runtime/sprite_slots.h"
 #include "runtime/svga.h"
