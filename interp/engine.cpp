@@ -129,20 +129,6 @@ inline int32_t past_markers(const uint8_t* code, int32_t p) {
     return p;
 }
 
-// Step over 'L' and 'O' markers at pc, taking their numbers as line and offset.
-inline void take_markers(const uint8_t* code, int32_t& pc) {
-    while (code[pc] == op_line || code[pc] == op_stmt) {
-        const uint8_t m = code[pc++];
-        const int32_t n = read_num(code, pc);
-        if (m == op_line) {
-            pcode_line = n;
-            pcode_offset = 0;
-        } else {
-            pcode_offset = n;
-        }
-    }
-}
-
 // A numeric comparison by its code (1 = 2 < 3 > 4 <= 5 >= 6 <>; others =).
 inline bool compare_numbers(int32_t a, int32_t b, uint8_t code) {
     switch (code) {
@@ -232,15 +218,28 @@ inline int32_t cached_scan(const uint8_t* code, int32_t pc, F scan) {
 }
 
 // A condition failed: go on with the condition after an Or, with the
-// else-branch, or after the end of the If.
-inline void if_false_scan(const uint8_t* code, int32_t& pc) {
+// else-branch, or after the end of the If. The line markers stepped over
+// on the way say what the line and offset become: `set` bit 1 the line
+// `line`, bit 2 the offset `offset` (a line marker sets both).
+inline void if_false_scan(const uint8_t* code, int32_t& pc, uint8_t& set, int32_t& line, int32_t& offset) {
     const int32_t r = cached_scan(code, pc, if_false_target);
     if (r >= 0) {
         pc = r;
         return;
     }
     pc = -r - 1;
-    take_markers(code, pc);
+    while (code[pc] == op_line || code[pc] == op_stmt) {
+        const uint8_t m = code[pc++];
+        const int32_t n = read_num(code, pc);
+        if (m == op_line) {
+            line = n;
+            offset = 0;
+            set = 3;
+        } else {
+            offset = n;
+            set |= 2;
+        }
+    }
     if (code[pc] == op_else) ++pc;
 }
 
@@ -512,6 +511,9 @@ struct Decoded {
     uint8_t first_set, first_op;
     int32_t n, m;
     int32_t t;    // the entry of the instruction's target once found, else -1
+    // A number's fraction digits as a fixed-point fraction of the scale
+    // frac_scale (0 until worked out): the scale may change during a run.
+    int32_t frac, frac_scale;
     int32_t pos;  // the instruction's position; the next entry's is the position after it
 };
 
@@ -1064,8 +1066,12 @@ int32_t run_loop() {
                 if (fixed_mode) {
                     int32_t frac = 0;
                     if (d->a) {
-                        int32_t p = d->m;
-                        frac = read_frac(code, p, fixed_scale);
+                        if (d->frac_scale != fixed_scale) {
+                            int32_t p = d->m;
+                            d->frac = read_frac(code, p, fixed_scale);
+                            d->frac_scale = fixed_scale;
+                        }
+                        frac = d->frac;
                     }
                     v = wrap_add(wrap_mul(v, fixed_scale), frac);
                 }
@@ -1155,11 +1161,13 @@ int32_t run_loop() {
             case k_close_call: status = close_eval_frame('2', d->a); break;
             case k_close_other: status = close_eval_frame(d->a, 0); break;
             case k_arg:
+                if (d->a >= arg_high) arg_high = d->a + 1;
                 arg_int[d->a] = acc;
                 acc = 0;
                 pending_op = 0;
                 break;
             case k_strarg:
+                if (d->a >= arg_high) arg_high = d->a + 1;
                 qfree(arg_str[d->a]);
                 arg_str[d->a] = str_acc;
                 str_acc = nullptr;
@@ -1191,17 +1199,40 @@ int32_t run_loop() {
                 if (holds) {
                     if (d->b == '1') next = jump_target(d, d->n);
                 } else if (d->b != '1') {
-                    int32_t to = pc;
-                    if_false_scan(code, to);
-                    next = trace_at(to);
+                    // Where a failed condition goes on depends only on where
+                    // it stands: found once, kept as the target.
+                    // The line markers taken on the way are kept with it:
+                    // c tells which of line n and offset m they set.
+                    if (d->t >= 0) {
+                        if (d->c) {
+                            if (d->c & 1) pcode_line = d->n;
+                            pcode_offset = d->m;
+                        }
+                        next = traces.entries + d->t;
+                    } else {
+                        int32_t to = pc;
+                        uint8_t set = 0;
+                        int32_t line = 0, offset = 0;
+                        if_false_scan(code, to, set, line, offset);
+                        if (set & 1) pcode_line = line;
+                        if (set) pcode_offset = offset;
+                        d->c = set;
+                        d->n = line;
+                        d->m = offset;
+                        next = find_jump_target(d, to);
+                    }
                 }
                 break;
             }
             case k_clear: clear_accumulators(); break;
             case k_else: {
-                int32_t to = pc;
-                skip_else(code, to);
-                next = trace_at(to);
+                if (d->t >= 0) {
+                    next = traces.entries + d->t;
+                } else {
+                    int32_t to = pc;
+                    skip_else(code, to);
+                    next = find_jump_target(d, to);
+                }
                 break;
             }
             case k_goto:
@@ -1304,9 +1335,13 @@ int32_t run_loop() {
                     if (hit) {
                         sw->matched = 1;
                     } else {
-                        int32_t to = pc;
-                        switch_scan(code, to, sw);
-                        next = trace_at(to);
+                        if (d->t >= 0) {
+                            next = traces.entries + d->t;
+                        } else {
+                            int32_t to = pc;
+                            switch_scan(code, to, sw);
+                            next = find_jump_target(d, to);
+                        }
                     }
                 }
                 clear_accumulators();
@@ -1435,7 +1470,8 @@ int32_t run_loop() {
                 }
                 break;
             }
-            default: status = d->n; break;
+            case k_fail: status = d->n; break;
+            default: __builtin_unreachable();
         }
         }
 
@@ -1451,7 +1487,7 @@ int32_t run_loop() {
             vpc_poll();
             outside_news = true;
         }
-        if (status | outside_news | div_zero_flag | str_out_of_mem) {
+        if (status | outside_news | any_engine_alert()) {
             if (outside_news) {
                 outside_news = false;
                 take_ctrl_break();
@@ -1531,6 +1567,7 @@ int32_t set_up() {
     if (!gnum || !gstr || !lnum || !lstr) return kOutOfMemory;
     clear_arg_slots();
     std::memset(arg_int, 0, sizeof arg_int);
+    arg_high = 0;
     if (build_run_tables()) return kOutOfMemory;
     // Without room for the scan results or the decoded instructions the
     // scans simply run, and the instructions are decoded, every time.

@@ -336,6 +336,28 @@ void sort_triangles(Object3d* o) {
     }
 }
 
+
+// Fill every triangle in draw order: 0, or the first texture failure.
+int draw_triangles(const Object3d* o, int32_t centre_x, int32_t centre_y, int32_t stride, uint8_t* pixels) {
+    for (int32_t k = 0; k < o->triangles; ++k) {
+        const int32_t t = o->draw_order[k];
+        if (sprite_store_empty()) return -2;
+        const SpriteRecord* image = sprite_record(o->texture[t]);
+        if (!image) return -3;
+        if (image->width != kTextureSize || image->height != kTextureSize || !image->image) return -4;
+        if (!corners_ok(o, t)) continue;
+        TriVertex v[3];
+        const int32_t corner[3] = {o->corner_a[t], o->corner_b[t], o->corner_c[t]};
+        const uint8_t us[3] = {o->tex_ua[t], o->tex_ub[t], o->tex_uc[t]};
+        const uint8_t vs[3] = {o->tex_va[t], o->tex_vb[t], o->tex_vc[t]};
+        for (int c = 0; c < 3; ++c)
+            v[c] = {image->image + 4, hold32(int64_t(centre_x) + o->view_x[corner[c]]),
+                    hold32(int64_t(centre_y) + o->view_y[corner[c]]), us[c], vs[c]};
+        draw_triangle(o->masked[t] ? maskcol : -1, v, stride, pixels);
+    }
+    return 0;
+}
+
 }  // namespace
 
 Object3d* lookup_3d_object(const char* name) {
@@ -432,21 +454,11 @@ int draw_3d_object(int32_t x, int32_t y, int32_t zoom, float ax, float ay, float
     }
     transform_points(o, ax, ay, az, offset);
     sort_triangles(o);
-    for (int32_t k = 0; k < o->triangles; ++k) {
-        const int32_t t = o->draw_order[k];
-        if (sprite_store_empty()) return -2;
-        const SpriteRecord* image = sprite_record(o->texture[t]);
-        if (!image) return -3;
-        if (image->width != kTextureSize || image->height != kTextureSize || !image->image) return -4;
-        if (!corners_ok(o, t)) continue;
-        TriVertex v[3];
-        const int32_t corner[3] = {o->corner_a[t], o->corner_b[t], o->corner_c[t]};
-        const uint8_t us[3] = {o->tex_ua[t], o->tex_ub[t], o->tex_uc[t]};
-        const uint8_t vs[3] = {o->tex_va[t], o->tex_vb[t], o->tex_vc[t]};
-        for (int c = 0; c < 3; ++c)
-            v[c] = {image->image + 4, hold32(int64_t(centre_x) + o->view_x[corner[c]]),
-                    hold32(int64_t(centre_y) + o->view_y[corner[c]]), us[c], vs[c]};
-        draw_triangle(o->masked[t] ? maskcol : -1, v, stride, pixels);
+    const int status = draw_triangles(o, centre_x, centre_y, stride, pixels);
+    if (status && target == kObjectPicture) {
+        // A picture that failed part way is nobody's: it goes at once.
+        qel_free(&td_mem_count, object_picture);
+        object_picture = nullptr;
     }
-    return 0;
+    return status;
 }

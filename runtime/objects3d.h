@@ -64,6 +64,7 @@ int set_3d_object_point(const char* name, int32_t index, int32_t x, int32_t y, i
 // 0), or into a new picture of its own size (target kObjectPicture, its own
 // depth offset and centre): 0; -1 no such object; -2 the sprite store is
 // empty; -3 a texture number not in the store; -4 a texture not 64 x 64;
-// -5 no memory for the picture. What was drawn before an error stays.
+// -5 no memory for the picture. What was drawn on the screen before an
+// error stays; a picture that fails part way is freed (none is made).
 int draw_3d_object(int32_t x, int32_t y, int32_t zoom, float ax, float ay, float az, const char* name,
                    int32_t target);

@@ -88,9 +88,3 @@ void td_render_views() {
     }
     ++td_frame_counter;
 }
-
-void td_render_view(TdView* view) {
-    if (!view || (view->x < 0 && view->y < 0)) return;
-    td_rendering_view = view;
-    td_call_proc(view->hook, view, kTdEventRendered, nullptr);
-}

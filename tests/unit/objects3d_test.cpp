@@ -241,6 +241,18 @@ TEST_F(Objects3dTest, APictureThatCannotBeMadeIsMinusFive) {
     EXPECT_EQ(draw_3d_object(0, 0, 0, 0, 0, 0, "small", kObjectPicture), -5);
 }
 
+TEST_F(Objects3dTest, APictureThatFailsPartWayIsFreed) {
+    add_plain(64, 64, 6);
+    ASSERT_EQ(load("half", "MaxX = 16\nMaxY = 16\nPointNumber = 3\nPoints:\n-8,-8,0\n7,-8,0\n-8,7,0\n"
+                           "TriangleNumber = 2\nTriangles:\n0,1,2\n0,1,2\nTextures:\n1,0,0,0,63,63,63,0\n"
+                           "5,0,0,0,63,63,63,0\n"),
+              0);
+    const int32_t td = td_mem_count;
+    EXPECT_EQ(draw_3d_object(0, 0, 0, 0, 0, 0, "half", kObjectPicture), -3);
+    EXPECT_EQ(object_picture, nullptr);
+    EXPECT_EQ(td_mem_count, td);
+}
+
 TEST_F(Objects3dTest, SetPointEraseAndTheListByName) {
     ASSERT_EQ(load("a", "PointNumber = 2\n"), 0);
     ASSERT_EQ(load("b", "PointNumber = 1\n"), 0);
