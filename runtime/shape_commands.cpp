@@ -12,6 +12,7 @@
 
 #include "runtime/compositor.h"
 #include "runtime/core/status.h"
+#include "runtime/drawing.h"
 #include "runtime/modex/modex.h"
 #include "runtime/objects3d.h"
 #include "runtime/polygon.h"
