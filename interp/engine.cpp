@@ -101,6 +101,21 @@ inline int append_text(const char* text) {
     return str_acc ? 0 : 3;
 }
 
+// What copying a text (not empty) into the empty string accumulator and
+// freeing the copy at once leaves behind, done without the copy: the kept
+// block of a replaced text is gone, and the arena is as that copy and its
+// release would leave it.
+inline void as_if_copied(const char* text) {
+    const size_t n = std::strlen(text) + 2;
+    if (spare_text) {
+        if (!arena_resizes_in_place(spare_text, n)) arena_keep_room(n);
+        qfree(spare_text);
+        spare_text = nullptr;
+    } else {
+        arena_keep_room(n);
+    }
+}
+
 // Give up the old text of a string variable.
 inline void drop_text(char* text) {
     if (!text) return;
@@ -1209,12 +1224,8 @@ bool run_reading_call(Decoded* d, int32_t& status, Decoded*& after) {
             case k_strarg:
                 if (x->a >= arg_high) arg_high = x->a + 1;
                 if (text && *text) {
-                    // The copy would have taken the kept block of a replaced
-                    // text, and the end of the call would have freed it.
-                    if (spare_text) {
-                        qfree(spare_text);
-                        spare_text = nullptr;
-                    }
+                    // The copy the end of the call would have freed.
+                    as_if_copied(text);
                     arg_str[x->a] = const_cast<char*>(text);
                 }
                 text = nullptr;
@@ -1353,9 +1364,8 @@ int32_t run_loop() {
                 status = append_text(*var);
                 if (d->c && !status && quiet && countdown > 3) {
                     // Compared with a literal right away ('F', the literal,
-                    // 'E'): the literal is compared where it stands. Its
-                    // copy would have taken the kept block of a replaced
-                    // text, and the test would have freed it.
+                    // 'E'): the literal is compared where it stands, without
+                    // the copy the test would have freed.
                     saved_left = acc;
                     qfree(saved_left_str);
                     saved_left_str = str_acc;
@@ -1365,10 +1375,7 @@ int32_t run_loop() {
                     Decoded* const test = next + 2;
                     const char* lit = by_id(rt.lits, rt.lit_n, next[1].n);
                     if (!lit || !*lit) lit = nullptr;
-                    if (lit && spare_text) {
-                        qfree(spare_text);
-                        spare_text = nullptr;
-                    }
+                    if (lit) as_if_copied(lit);
                     const bool eq = str_equal(saved_left_str, lit);
                     countdown -= 3;
                     next = test_outcome(test, test + 1, test->a == '6' ? !eq : eq);
