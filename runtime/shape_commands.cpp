@@ -11,12 +11,13 @@
 #include <utility>
 
 #include "runtime/compositor.h"
+#include "runtime/core/banks.h"
 #include "runtime/core/status.h"
 #include "runtime/drawing.h"
 #include "runtime/modex/modex.h"
 #include "runtime/objects3d.h"
 #include "runtime/polygon.h"
-#include "runtime/runtime_stubs.h"
+#include "runtime/drawing.h"
 #include "runtime/screens.h"
 #include "runtime/sprite_store.h"
 #include "runtime/triangle.h"
@@ -135,6 +136,27 @@ int gfx_pixel(int32_t count, int32_t x, int32_t y, int32_t colour) {
     return kOk;
 }
 
+int gfx_fill(int32_t x, int32_t y) {
+    if (int s = graphics_check()) return s;
+    const int failed = do_fill(x, y, g_inkcol);
+    mark_screen_changed();
+    return failed ? kOutOfMemory : kOk;
+}
+
+int gfx_circle(int32_t x, int32_t y, int32_t radius) {
+    if (int s = graphics_check()) return s;
+    qelg_ellipse(x, y, radius, radius, g_inkcol);
+    mark_screen_changed();
+    return kOk;
+}
+
+int gfx_ellipse(int32_t x, int32_t y, int32_t rx, int32_t ry) {
+    if (int s = graphics_check()) return s;
+    qelg_ellipse(x, y, rx, ry, g_inkcol);
+    mark_screen_changed();
+    return kOk;
+}
+
 int gfx_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (int s = graphics_check()) return s;
     qel_line(x1, y1, x2, y2, g_inkcol);
@@ -159,6 +181,39 @@ int gfx_draw(int32_t dx, int32_t dy) {
     qel_line(last_pixel_x, last_pixel_y, x, y, g_inkcol);
     last_pixel_x = x;
     last_pixel_y = y;
+    mark_screen_changed();
+    return kOk;
+}
+
+int gfx_zoom(int32_t count, const int32_t* args) {
+    if (int s = graphics_check()) return s;
+    const bool banks = count >= 10;
+    int32_t source = cur_screen, dest = cur_screen;
+    const int32_t* from = args;
+    const int32_t* to = args + 4;
+    if (banks) {
+        source = args[0];
+        dest = args[5];
+        from = args + 1;
+        to = args + 6;
+    }
+    int32_t sx1 = from[0], sy1 = from[1], sx2 = from[2], sy2 = from[3];
+    int32_t dx1 = to[0], dy1 = to[1], dx2 = to[2], dy2 = to[3];
+    order(sx1, sy1, sx2, sy2);
+    order(dx1, dy1, dx2, dy2);
+    if (banks) {
+        // Each screen number is checked against the bank table before the
+        // table is read: 12 outside it, 25 not reserved, 56 not a whole screen.
+        for (int32_t n : {source, dest}) {
+            if (n == 0) continue;
+            if (n < 0 || n > mem_bank_count) return kOutOfRange;
+            if (!bank_reserved(n)) return kNotReserved;
+            if (screen_bank_check(n) != kOk) return kNotScreenBank;
+        }
+    }
+    const auto extent = [](int32_t a, int32_t b) { return int32_t(uint32_t(b) - uint32_t(a)); };
+    qelg_zoom(source, dest, sx1, sy1, extent(sx1, sx2), extent(sy1, sy2), dx1, dy1, extent(dx1, dx2),
+              extent(dy1, dy2));
     mark_screen_changed();
     return kOk;
 }

@@ -22,8 +22,6 @@ TdRenderState td_rs;
 
 namespace {
 
-// The next stamp; points, areas, walls and objects compare theirs with it.
-int32_t next_stamp = 0;
 // Stamps restart before they would overflow.
 constexpr int32_t kStampLimit = 0x3FFFFFFF;
 // Half a turn and 8 angle units in 16.16.
@@ -43,13 +41,13 @@ void restart_stamps() {
     for (int32_t i = 0; i < td_areas.capacity; ++i) td_rec<TdArea>(td_areas, i)->frame_stamp = -1;
     for (int32_t i = 0; i < td_walls.capacity; ++i) td_rec<TdWall>(td_walls, i)->frame_stamp = -1;
     for (int32_t i = 0; i < td_objects.capacity; ++i) td_rec<TdObject>(td_objects, i)->pass_stamp = -1;
-    next_stamp = 0;
+    td_rs.next_stamp = 0;
 }
 
 // A fresh stamp, larger than every stamp in use.
 int32_t take_stamp() {
-    if (next_stamp >= kStampLimit) restart_stamps();
-    return next_stamp++;
+    if (td_rs.next_stamp >= kStampLimit) restart_stamps();
+    return td_rs.next_stamp++;
 }
 
 // (num << 16) / den for a fraction whose numerator may be large.

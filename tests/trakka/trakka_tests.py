@@ -4,7 +4,11 @@ directory. Each group is one CTest test:
 
   artwork     the generated trakka2.bmp: size, depth, palette and icons
   startup     TRAKKA.QEL without a mouse and without a sound card
-  song_files  the song model and its TMD and MOD files, through a harness
+  wav_files   the Samples screen's WAV reading and writing and Set Freq
+  editing     cells, the block operations, the song table, the Pattern
+              screen's writes and the effect names
+  song_files  the song model and its TMD and MOD files; these groups run a
+              harness
               that includes every part of Trakka but its main body and its
               windows (TK_WINS.QEL), and stands in for the windows (each alert and
               question is printed; questions and the file selector take
@@ -107,6 +111,8 @@ Dim ANSWERS$(20)
 ANSWER_POS=1
 Reserve 6,133121
 MENU_TEXTS
+SCORE_TABLES
+BLOCK_LEN=-1
 NEW_SONG[1]
 Include "BODY.QEL"
 End
@@ -356,10 +362,176 @@ Print Len(PATTERN_NAME$(1))
     check("a long name line is cut to 255", "255\n" in out, out)
 
 
+def wav(data, channels=1, bits=8, tag=1, fmt_extra=b"", chunks=b"", length=None):
+    """A WAV file: RIFF header, fmt chunk (extra bytes after its 16), the
+    chunks given, then the data chunk."""
+    fmt = struct.pack("<HHIIHH", tag, channels, 24000, 24000 * channels * bits // 8,
+                      channels * bits // 8, bits) + fmt_extra
+    body = b"WAVEfmt " + struct.pack("<I", len(fmt)) + fmt + chunks
+    body += b"data" + struct.pack("<I", len(data) if length is None else length) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def test_wav_files():
+    data = bytes([0, 64, 128, 200, 255, 1, 127])
+    out, d = harness("""
+ANSWERS$(1)="OUT.WAV"
+LOAD_WAV[3,"drum.kit.wav"]
+Print SAMPLE_NAME$(3);" ";SAMPLE_LENGTH(3);" ";SAMPLE_VOLUME(3);" ";SAMPLE_FINE(3)
+For I=1 To 7 : Print Peek(Start(10)+I);" "; : Next I
+Print
+SAVE_WAV[3]
+LOAD_WAV[4,"OUT.WAV"]
+For I=1 To 7 : Print Peek(Start(11)+I);" "; : Next I
+Print
+""", {"drum.kit.wav": wav(data)})
+    check("an 8-bit mono WAV loads: name before the first dot, length, volume 64",
+          "drum 7 64 0\n" in out, out)
+    check("its bytes are held signed", "128 192 0 72 127 129 255" in out, out)
+    got = open(os.path.join(d, "OUT.WAV"), "rb").read()
+    want = (b"RIFF" + struct.pack("<I", 7 + 36) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, 1, 24000, 24000, 1, 8) + b"data" + struct.pack("<I", 7) + data)
+    check("Save writes the 8-bit mono header and the data unsigned", got == want, got[:48])
+    check("reloading the saved file gives the same bytes", out.count("128 192 0 72 127 129 255") == 2, out)
+
+    for what, f, message in [
+            ("an 18-byte fmt chunk", wav(data, fmt_extra=b"\0\0"), None),
+            ("a fact chunk", wav(data, chunks=b"fact" + struct.pack("<II", 4, 7)), None),
+            ("format tag 3", wav(data, tag=3), "alert: WAV File not PCM"),
+            ("a LIST chunk", wav(data, chunks=b"LIST" + struct.pack("<I", 4) + b"INFO"), "alert: Bad WAV File\n"),
+            ("three channels", wav(data, channels=3), "alert: Bad WAV File\n"),
+            ("no RIFF", b"RIFX" + wav(data)[4:], "alert: Bad WAV File!"),
+            ("a data length past the file", wav(data, length=0x7FFFFFF0), "alert: Bad WAV File\n"),
+            ("a data length of 2^31 and more", wav(data, length=0x80000010), "alert: Bad WAV File\n")]:
+        out, d = harness("""
+LOAD_WAV[1,"IN.WAV"]
+Print SAMPLE_LENGTH(1);" ";Length(8)
+""", {"IN.WAV": f})
+        if message is None:
+            check(f"{what}: the WAV loads", "7 9" in out and "alert" not in out, out)
+        else:
+            check(f"{what}: {message.strip()}", message in out and "0 0" in out, out)
+
+    # 16-bit stereo data becomes 8-bit mono: the channels' high bytes averaged.
+    frames = struct.pack("<hhhh", 0x4000, 0x2000, -0x4000, -0x2000)
+    out, d = harness("""
+LOAD_WAV[1,"ST.WAV"]
+Print SAMPLE_LENGTH(1);" ";Peek(Start(8)+1);" ";Peek(Start(8)+2)
+""", {"ST.WAV": wav(frames, channels=2, bits=16)})
+    check("16-bit stereo is converted to 8-bit mono", "2 48 208" in out, out)
+
+    # Delete and Set Freq on a sample never loaded leave it alone; Set Freq
+    # resamples the sample's own bytes.
+    out, d = harness("""
+ANSWERS$(1)="1"
+SAMPLE_ACTION[4,5]
+RESAMPLE[6,8000,4000]
+Print SAMPLE_LENGTH(6);" ";Length(13)
+Reserve 8,10 : SAMPLE_LENGTH(1)=8
+For I=1 To 8 : Poke Start(8)+I,I : Next I
+RESAMPLE[1,8000,4000]
+Print SAMPLE_LENGTH(1);" ";Length(8);" ";Peek(Start(8)+1);" ";Peek(Start(8)+2);" ";Peek(Start(8)+4)
+""")
+    check("Delete and Set Freq of an empty sample do nothing", "0 0\n" in out, out)
+    check("Set Freq halves the sample's 8 bytes to 4", "4 6 1 3 7" in out, out)
+
+
+def test_editing():
+    out, d = harness("""
+SET_PATTERNS[1]
+' A cleared cell is four zero bytes; a pattern break on an empty cell is
+' the break alone.
+CELL_AT[1,0,0]
+C=Param
+ModSetNote 6,C,2,0,1,1,0,0
+Print Peek(Start(6)+C);" ";Peek(Start(6)+C+1);" ";Peek(Start(6)+C+2);" ";Peek(Start(6)+C+3)
+CLEAR_CELL[C]
+Print Leek(Start(6)+C)
+ADD_END_JUMP[0,1]
+CELL_AT[1,32,1]
+C=Param
+Print Peek(Start(6)+C);" ";Peek(Start(6)+C+1);" ";Peek(Start(6)+C+2);" ";Peek(Start(6)+C+3);" ";UNSAVED
+UNSAVED=0
+ADD_END_JUMP[32,1]
+Print UNSAVED
+' The rhythm note with the defaults and sample 1.
+CELL_AT[1,0,2]
+C=Param
+RHYTHM_WRITE[C,1]
+Print Peek(Start(6)+C);" ";Peek(Start(6)+C+1);" ";Peek(Start(6)+C+2);" ";Peek(Start(6)+C+3)
+' Block operations.
+BLOCK_COPY[0]
+BLOCK_START=0
+BLOCK_COPY[0]
+BLOCK_PASTE[0,0]
+For R=0 To 3
+  CELL_AT[1,R,3]
+  ModSetNote 6,Param,R,0,2,R+1,0,0
+Next R
+BLOCK_START=-1 : BLOCK_END=-1
+POPUP_ITEM[7,0,0,3,5]
+POPUP_ITEM[6,0,0,3,7]
+Print BLOCK_START;" ";BLOCK_END;" ";BLOCK_TRACK
+POPUP_ITEM[6,0,0,3,70]
+Print BLOCK_START;" ";BLOCK_END
+BLOCK_START=0 : BLOCK_END=3
+UNSAVED=0
+BLOCK_COPY[1]
+CELL_AT[1,0,3]
+Print BLOCK_LEN;" ";Leek(Start(6)+Param);" ";UNSAVED
+ON_STAFF=0
+BLOCK_PASTE[62,3]
+ON_STAFF=1
+BLOCK_PASTE[62,5]
+CELL_AT[1,62,5] : A=ModGetNote(6,Param)
+CELL_AT[1,63,5] : B=ModGetNote(6,Param)
+CELL_AT[2,0,5] : C=Leek(Start(6)+Param)
+Print A;" ";B;" ";C
+' The song table.
+SET_PATTERNS[3]
+SONG_INSERT[0,10,2]
+SONG_INSERT[0,0,1]
+SONG_INSERT[0,0,3]
+Print SONG_LENGTH;" ";SONG(1);" ";SONG(2);" ";SONG(3)
+SONG_REMOVE[0,1] : SONG_REMOVE[0,5]
+Print SONG_LENGTH;" ";SONG(1);" ";SONG(2)
+SONG_REMOVE[0,0]
+Print SONG_LENGTH;" ";SONG(1)
+For I=1 To 128 : SONG(I)=0 : Next I
+SONG_LENGTH=128
+SONG_INSERT[0,3,1]
+Print SONG_LENGTH
+EFFECT_NAME[-1] : A$=EFFECT_NAME$
+EFFECT_NAME[14] : B$=EFFECT_NAME$
+EFFECT_NAME[40] : C$=EFFECT_NAME$
+EFFECT_NAME[-5]
+Print A$;",";B$;",";C$;",";EFFECT_NAME$
+""")
+    check("a note C-1 of sample 1 is 03 58 10 00", "3 88 16 0\n" in out, out)
+    check("a cleared cell is four zero bytes", "\n0\n" in out, out)
+    check("Add EndJmp on an empty cell writes the break alone and marks the song changed",
+          "0 0 13 0 1\n" in out, out)
+    check("Add EndJmp with CurPos 33 does nothing", "\n0\n0 254 16 0" in out, out)
+    check("the rhythm note with the defaults and sample 1 is 00 FE 10 00", "0 254 16 0\n" in out, out)
+    check("Copy with no marks, then no end mark", "alert: Block Start Not Defined\nalert: Block End Not Defined\n" in out, out)
+    check("Paste before any Copy", "alert: No Block Copied" in out, out)
+    check("Mark Start below Mark End swaps them", "3 5 3\n" in out, out)
+    check("marks off the pattern are kept within rows 0 to 63", "5 63\n" in out, out)
+    check("Cut empties the rows and marks the song changed", "3 0 1\n" in out, out)
+    check("Paste off the staves", "alert: Cannot Paste Here" in out, out)
+    check("Cut rows 0-3 then Paste at row 62 writes only rows 62 and 63", "0 1 0\n" in out, out)
+    check("Ins past the end appends; a missing pattern changes nothing", "2 1 2 -1\n" in out, out)
+    check("Remove a position; removing past the end does nothing", "1 1 -1\n" in out, out)
+    check("removing the only position leaves an empty song", "0 -1\n" in out, out)
+    check("a full table", "alert: Song Table Full\n128\n" in out, out)
+    check("effect names", "None,Jump Row,Unknown,Unknown" in out, out)
+
+
 def main():
     global QELRT, RUN_DIR
     QELRT, RUN_DIR, group = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
-    {"artwork": test_artwork, "startup": test_startup, "song_files": test_song_files}[group]()
+    {"artwork": test_artwork, "startup": test_startup, "song_files": test_song_files,
+     "wav_files": test_wav_files, "editing": test_editing}[group]()
     if FAILURES:
         print(f"{len(FAILURES)} failed")
         sys.exit(1)
