@@ -18,10 +18,12 @@
 #include "runtime/core/tables.h"
 #include "runtime/core/wait_loop.h"
 #include "runtime/builtin_data.h"
+#include "runtime/file_requester.h"
 #include "runtime/graphics_text.h"
 #include "runtime/image_files.h"
 #include "runtime/input_commands.h"
 #include "runtime/maps.h"
+#include "runtime/menus.h"
 #include "runtime/modes.h"
 #include "runtime/modex/modex.h"
 #include "runtime/objects3d.h"
@@ -33,6 +35,7 @@
 #include "runtime/td/core.h"
 #include "runtime/td/latch.h"
 #include "runtime/trig_tables.h"
+#include "runtime/zones.h"
 
 RunLimits run_limits = default_run_limits();
 
@@ -115,7 +118,7 @@ int sound_start(const RunLimits& limits) {
 }
 
 // Sprites: the active sprite slots (slot 0 the mouse pointer); at the end
-// the sprite store, the 3D objects, the zones and the work buffers go too.
+// the sprite store, the 3D objects and the work buffers go too.
 int sprites_start(const RunLimits& limits) {
     return alloc_sprite_slots(limits.sprites) ? kOutOfMemory : kOk;
 }
@@ -125,7 +128,6 @@ void sprites_end() {
     free_sprites();
     free_sprite_col_table();
     free_image_buffer();
-    free_zones();
     free_sprite_slots();
 }
 
@@ -156,6 +158,21 @@ int td_start(const RunLimits& limits) {
     if (!td_error.set && td_alloc_tables()) td_latch(-2, "TdInitMem");
     if (!td_error.set) td_init();
     return kOk;
+}
+
+// Zones, maps and the dialogs: no zones reserved, no menus defined; at
+// the end the zone arrays are freed.
+int ui_start(const RunLimits&) {
+    free_zones();
+    menus_run_start();
+    file_requester_run_start();
+    return kOk;
+}
+
+void ui_end() {
+    file_requester_run_end();
+    menus_run_end();
+    free_zones();
 }
 
 // Graphics text: the built-in font current at the start and after the end.
@@ -190,6 +207,7 @@ constexpr RunModule kRunModules[] = {
     {"memory banks", banks_start, banks_run_end},
     {"sound", sound_start, kill_soundb},
     {"sprites", sprites_start, sprites_end},
+    {"zones, maps and dialogs", ui_start, ui_end},
     {"polygon points", polygon_start, poly_release},
     {"tile map", maps_start, nullptr},
     {"sine tables", trig_start, nullptr},

@@ -8,7 +8,6 @@
 
 // ---- Display -----------------------------------------------------------------
 
-// The zones and work buffers hold nothing yet.
-void free_zones() {}
+// The work buffers hold nothing yet.
 void free_sprite_col_table() {}
 void free_image_buffer() {}

@@ -18,7 +18,6 @@
 
 // ---- Display -----------------------------------------------------------------
 
-// The zones and the work buffers freed at run end.
-void free_zones();
+// The work buffers freed at run end.
 void free_sprite_col_table();
 void free_image_buffer();

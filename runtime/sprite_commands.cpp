@@ -118,21 +118,24 @@ int sprites_get_palette() {
 
 int sprite_grab(int32_t image, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (int s = need_graphics()) return s;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
     if (sprite_store_empty()) {
         // An empty store takes only image 1, and the current palette with it.
         if (image != 1) return kOutOfRange;
+        if (!grab_size_fits(x1, y1, x2, y2)) return kOutOfRange;
         if (ins_sprite(1)) return kOutOfMemory;
         if (int s = rebuild_index()) return s;
         sprite_pal_from_current();
     }
     if (image < 1 || image > top_sprite_no + 1) return kOutOfRange;
+    // A rectangle no image can hold is refused before anything changes.
+    if (!grab_size_fits(x1, y1, x2, y2)) return kOutOfRange;
     if (image == top_sprite_no + 1) {
         if (ins_sprite(image)) return kOutOfMemory;
         // The new image is reachable through the index like every other.
         if (int s = rebuild_index()) return s;
     }
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
     return do_grab(x1, y1, x2, y2, sprite_record(image));
 }
 

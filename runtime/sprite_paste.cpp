@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "platform/arena.h"
 #include "runtime/compositor.h"
@@ -15,36 +14,25 @@
 #include "runtime/core/banks.h"
 #include "runtime/core/status.h"
 #include "runtime/screens.h"
+#include "runtime/sprite_draw.h"
 #include "runtime/sprite_slots.h"
 #include "runtime/sprite_store.h"
-#include "runtime/trig_tables.h"
 
 namespace {
 
-// A rectangle writes are clipped to: x0 <= x < x1, y0 <= y < y1.
-struct Clip {
-    int32_t x0, y0, x1, y1;
-};
-
 // The paste clip: the graphics window, its left and top raised to 0, its
 // right and bottom cut to the drawing screen (whose buffer is s).
-Clip paste_clip(const ScreenBuf& s) {
+SpriteClip paste_clip(const ScreenBuf& s) {
     return {std::max(g_winx, 0), std::max(g_winy, 0), std::min({g_winx2, cur_winresx, s.width}),
             std::min({g_winy2, cur_winresy, s.height})};
 }
 
 // Where a single-pixel write lands on the drawing screen: inside the window
 // on the main screen, anywhere in a bank.
-Clip put_pixel_clip(const ScreenBuf& s) {
+SpriteClip put_pixel_clip(const ScreenBuf& s) {
     if (cur_screen == 0)
         return {std::max(g_winx, 0), std::max(g_winy, 0), std::min(g_winx2, s.width), std::min(g_winy2, s.height)};
     return {0, 0, s.width, s.height};
-}
-
-// The display buffer's clip: the graphics window cut to the mode.
-Clip display_clip() {
-    auto cut = [](int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; };
-    return {cut(g_winx, g_winresx), cut(g_winy, g_winresy), cut(g_winx2, g_winresx), cut(g_winy2, g_winresy)};
 }
 
 // The rows i0 .. i1 - 1 and columns j0 .. j1 - 1 of a w x h image at (x, y)
@@ -52,9 +40,12 @@ Clip display_clip() {
 struct Span {
     int32_t i0, i1, j0, j1;
 };
-Span visible(const Clip& c, int32_t x, int32_t y, int32_t w, int32_t h) {
-    return {int32_t(std::max<int64_t>(0, int64_t(c.y0) - y)), int32_t(std::min<int64_t>(h, int64_t(c.y1) - y)),
-            int32_t(std::max<int64_t>(0, int64_t(c.x0) - x)), int32_t(std::min<int64_t>(w, int64_t(c.x1) - x))};
+Span visible(const SpriteClip& c, int32_t x, int32_t y, int32_t w, int32_t h) {
+    // Worked out in 64 bits and held to 0 .. the size, so a position far
+    // off the screen gives an empty span rather than a wrapped one.
+    auto hold = [](int64_t v, int32_t size) { return int32_t(std::clamp<int64_t>(v, 0, size)); };
+    return {hold(int64_t(c.y0) - y, h), hold(int64_t(c.y1) - y, h), hold(int64_t(c.x0) - x, w),
+            hold(int64_t(c.x1) - x, w)};
 }
 
 // The mirrored or plain paste of the visible part, masked or not.
@@ -88,36 +79,6 @@ void paste_rows(int32_t x, int32_t y, int32_t w, int32_t h, int32_t mirror, cons
     }
 }
 
-// The zoom scaling of a w x h image to zoom_w x zoom_h at (x, y): each
-// written pixel (inside the clip, and not the mask colour when masked)
-// goes to put(tx, ty, colour).
-template <typename Put>
-void zoom_walk(int32_t zoom_w, int32_t zoom_h, int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* image,
-               bool masked, const Clip& c, Put put) {
-    static std::vector<int32_t> cols, rows;
-    cols.resize(size_t(w));
-    rows.resize(size_t(h));
-    psprite_zoom_x(w, zoom_w, cols.data());
-    psprite_zoom_x(h, zoom_h, rows.data());
-    const uint8_t* pixels = image + 4;
-    int64_t dy = y;
-    for (int32_t i = 0; i < h && dy < c.y1; ++i) {
-        const int64_t row_end = dy + rows[size_t(i)];
-        for (int64_t ty = std::max<int64_t>(dy, c.y0); ty < row_end && ty < c.y1; ++ty) {
-            int64_t dx = x;
-            for (int32_t j = 0; j < w && dx < c.x1; ++j) {
-                const int64_t col_end = dx + cols[size_t(j)];
-                const uint8_t p = pixels[size_t(i) * size_t(w) + size_t(j)];
-                if (!masked || p != maskcol)
-                    for (int64_t tx = std::max<int64_t>(dx, c.x0); tx < col_end && tx < c.x1; ++tx)
-                        put(int32_t(tx), int32_t(ty), p);
-                dx = col_end;
-            }
-        }
-        dy = row_end;
-    }
-}
-
 // A temporary copy of an image's pixels for the tools (not counted in the
 // program's allocation count, but failing as any allocation can).
 int32_t tool_blocks = 0;
@@ -146,50 +107,38 @@ void gqel_paste_masked(int32_t x, int32_t y, int32_t w, int32_t h, int32_t mirro
 
 void gqel_paste_rotate(int32_t masked, int32_t x, int32_t y, int32_t w, int32_t h, int32_t, const uint8_t* image) {
     ScreenBuf s;
-    if (!image || w <= 0 || h <= 0 || !current_screen(&s)) return;
-    int32_t a = want_to_rot - 1000;
-    if (a < 0) a = 0;
-    a %= 360;  // the tables hold two turns
-    const Clip c = paste_clip(s);
-    const uint8_t* pixels = image + 4;
-    const float cx = float(w / 2), cy = float(h / 2);
-    const int32_t radius = std::max(w, h);
-    for (int32_t r = 0; r < radius; ++r) {
-        const float fr = float(r);
-        for (int32_t j = 0; j < 360; ++j) {
-            const int32_t sc = int32_t(cx + fr * cos_table[j]);
-            const int32_t sr = int32_t(cy + fr * sin_table[j]);
-            if (sc < 0 || sr < 0 || sc >= w || sr >= h) continue;
-            const uint8_t p = pixels[size_t(sr) * size_t(w) + size_t(sc)];
-            if (masked && p == maskcol) continue;
-            const int64_t dx = int64_t(x) + int32_t(cx + fr * cos_table[j + a]);
-            const int64_t dy = int64_t(y) + int32_t(cy + fr * sin_table[j + a]);
-            if (dx < c.x0 || dx >= c.x1 || dy < c.y0 || dy >= c.y1) continue;
-            s.pixels[size_t(dy) * size_t(s.width) + size_t(dx)] = p;
-        }
-    }
+    if (!current_screen(&s)) return;
+    const SpriteClip c = paste_clip(s);
+    rotate_sprite_walk(want_to_rot, x, y, w, h, image, masked != 0, c,
+                       [&s](int32_t tx, int32_t ty, uint8_t p) { s.pixels[size_t(ty) * size_t(s.width) + size_t(tx)] = p; });
 }
 
 void gqel_paste_zoom(int32_t zoom_w, int32_t zoom_h, int32_t to_display, int32_t masked, int32_t x, int32_t y,
                      int32_t w, int32_t h, int32_t, const uint8_t* image) {
     if (!image || w <= 0 || h <= 0) return;
     if (to_display) {
-        zoom_walk(zoom_w, zoom_h, x, y, w, h, image, masked != 0, display_clip(),
-                  [](int32_t tx, int32_t ty, uint8_t p) { qel_p_pixel(tx, ty, p); });
+        zoom_sprite_walk(zoom_w, zoom_h, x, y, w, h, image, masked != 0, display_clip(),
+                         [](int32_t tx, int32_t ty, uint8_t p) { qel_p_pixel(tx, ty, p); });
         return;
     }
     ScreenBuf s;
     if (!current_screen(&s)) return;
-    zoom_walk(zoom_w, zoom_h, x, y, w, h, image, masked != 0, put_pixel_clip(s),
-              [&s](int32_t tx, int32_t ty, uint8_t p) { s.pixels[size_t(ty) * size_t(s.width) + size_t(tx)] = p; });
+    const SpriteClip c = put_pixel_clip(s);
+    zoom_sprite_walk(zoom_w, zoom_h, x, y, w, h, image, masked != 0, c,
+                     [&s](int32_t tx, int32_t ty, uint8_t p) { s.pixels[size_t(ty) * size_t(s.width) + size_t(tx)] = p; });
     updatescreen_if_auto();
+}
+
+bool grab_size_fits(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    // Worked out in 64 bits: the 32-bit difference of two coordinates can wrap.
+    const int64_t w = int64_t(x2) - x1, h = int64_t(y2) - y1;
+    return w >= 0 && h >= 0 && w <= 65535 && h <= 65535;
 }
 
 int do_grab(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SpriteRecord* record) {
     if (!record) return kNoSprites;
+    if (!grab_size_fits(x1, y1, x2, y2)) return kOutOfRange;
     const int64_t w = int64_t(x2) - x1, h = int64_t(y2) - y1;
-    // The image's header holds each size in 16 bits.
-    if (w < 0 || h < 0 || w > 65535 || h > 65535) return kOutOfRange;
     qfree(record->image);
     record->image = nullptr;
     record->width = record->height = 0;

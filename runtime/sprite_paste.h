@@ -29,6 +29,9 @@ void gqel_paste_rotate(int32_t masked, int32_t x, int32_t y, int32_t w, int32_t 
 void gqel_paste_zoom(int32_t zoom_w, int32_t zoom_h, int32_t to_display, int32_t masked, int32_t x, int32_t y,
                      int32_t w, int32_t h, int32_t mirror, const uint8_t* image);
 
+// True when the rectangle x1 .. x2 - 1, y1 .. y2 - 1 has a width and
+// height of 0 to 65535, the sizes an image's 16-bit header holds.
+bool grab_size_fits(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Replace the record's image by columns x1 .. x2 - 1 of rows y1 .. y2 - 1
 // of the current screen (0 outside it): 0; 30 without a record; 12 for a
 // size that is negative or beyond the image header's 16 bits (the record

@@ -25,19 +25,6 @@ void clear_sprite_requests() {
     want_to_zoom = 0;
 }
 
-int32_t split_image_number(int32_t number, int32_t* mirror) {
-    *mirror = 0;
-    if (number > 19999) {
-        *mirror = 2;
-        number -= 20000;
-    }
-    if (number > 9999) {
-        *mirror += 1;
-        number -= 10000;
-    }
-    return number;
-}
-
 int sprite_switch_on(int32_t slot) {
     if (!in_graphics_mode()) return kNotInGfxMode;
     if (!slot_ok(slot)) return kOutOfRange;

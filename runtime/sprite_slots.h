@@ -18,9 +18,6 @@ extern int32_t want_to_zoom_x, want_to_zoom_y;
 
 // Clear both pending requests.
 void clear_sprite_requests();
-// An image number without its mirror part, the part (1 left-right, 2
-// top-bottom, 3 both) in *mirror: above 19999 gives 2, then above 9999 one more.
-int32_t split_image_number(int32_t number, int32_t* mirror);
 
 // SpriteOn, SpriteOff (count 0: every slot).
 int sprite_switch_on(int32_t slot);

@@ -39,6 +39,22 @@ inline SpriteRecord* sprite_record(int32_t n) {
     return sprite_store_empty() || n < 1 || n > top_sprite_no ? nullptr : sprite_table[n - 1];
 }
 
+// An image number without its mirror part, the part (1 left-right, 2
+// top-bottom, 3 both) in *mirror: above 19999 gives 2 and loses 20000, then
+// above 9999 one more and loses 10000.
+inline int32_t split_image_number(int32_t number, int32_t* mirror) {
+    *mirror = 0;
+    if (number > 19999) {
+        *mirror = 2;
+        number -= 20000;
+    }
+    if (number > 9999) {
+        *mirror += 1;
+        number -= 10000;
+    }
+    return number;
+}
+
 // Free every image and record and the index; N becomes 0.
 void free_sprites();
 // Find the record numbered n: 1 with it in `tmp_sprite`, or 0.
