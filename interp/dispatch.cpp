@@ -10,6 +10,7 @@
 
 int32_t arg_int[kArgSlots];
 char* arg_str[kArgSlots];
+int32_t arg_high = kArgSlots;
 uint8_t arg_count = 0;
 int32_t ret_int = 0;
 char* ret_str = nullptr;

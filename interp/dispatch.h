@@ -15,6 +15,9 @@ inline constexpr int kArgSlots = 14;
 // reals scaled by `fixed_scale`) or of `arg_str` (heap texts owned by the slot).
 extern int32_t arg_int[kArgSlots];
 extern char* arg_str[kArgSlots];
+// Every slot from `arg_high` on holds 0 and no text: the engine raises it as
+// it fills slots, so a call saves, clears and gives back only the slots below.
+extern int32_t arg_high;
 extern uint8_t arg_count;
 // Results: `ret_int` is 0 and the previous `ret_str` is freed at the start of
 // every command, so a string result lives until the next command call.

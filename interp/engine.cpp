@@ -129,20 +129,6 @@ inline int32_t past_markers(const uint8_t* code, int32_t p) {
     return p;
 }
 
-// Step over 'L' and 'O' markers at pc, taking their numbers as line and offset.
-inline void take_markers(const uint8_t* code, int32_t& pc) {
-    while (code[pc] == op_line || code[pc] == op_stmt) {
-        const uint8_t m = code[pc++];
-        const int32_t n = read_num(code, pc);
-        if (m == op_line) {
-            pcode_line = n;
-            pcode_offset = 0;
-        } else {
-            pcode_offset = n;
-        }
-    }
-}
-
 // A numeric comparison by its code (1 = 2 < 3 > 4 <= 5 >= 6 <>; others =).
 inline bool compare_numbers(int32_t a, int32_t b, uint8_t code) {
     switch (code) {
@@ -232,15 +218,28 @@ inline int32_t cached_scan(const uint8_t* code, int32_t pc, F scan) {
 }
 
 // A condition failed: go on with the condition after an Or, with the
-// else-branch, or after the end of the If.
-inline void if_false_scan(const uint8_t* code, int32_t& pc) {
+// else-branch, or after the end of the If. The line markers stepped over
+// on the way say what the line and offset become: `set` bit 1 the line
+// `line`, bit 2 the offset `offset` (a line marker sets both).
+inline void if_false_scan(const uint8_t* code, int32_t& pc, uint8_t& set, int32_t& line, int32_t& offset) {
     const int32_t r = cached_scan(code, pc, if_false_target);
     if (r >= 0) {
         pc = r;
         return;
     }
     pc = -r - 1;
-    take_markers(code, pc);
+    while (code[pc] == op_line || code[pc] == op_stmt) {
+        const uint8_t m = code[pc++];
+        const int32_t n = read_num(code, pc);
+        if (m == op_line) {
+            line = n;
+            offset = 0;
+            set = 3;
+        } else {
+            offset = n;
+            set |= 2;
+        }
+    }
     if (code[pc] == op_else) ++pc;
 }
 
@@ -512,6 +511,9 @@ struct Decoded {
     uint8_t first_set, first_op;
     int32_t n, m;
     int32_t t;    // the entry of the instruction's target once found, else -1
+    // A number's fraction digits as a fixed-point fraction of the scale
+    // frac_scale (0 until worked out): the scale may change during a run.
+    int32_t frac, frac_scale;
     int32_t pos;  // the instruction's position; the next entry's is the position after it
 };
 
@@ -895,6 +897,59 @@ void carry_leading_instructions(int32_t from, int32_t to) {
     }
 }
 
+// True for the commands that only read their arguments and give an integer,
+// allocating nothing and never failing: a call of one of them may hand it
+// the texts of variables and literals in place of copies.
+inline bool reads_only(int32_t command) {
+    return command == kCmdLen || command == kCmdVal || command == kCmdAsc || command == kCmdInstr;
+}
+
+// In the entries [from, to) of a new trace, mark each '[' that opens a call
+// of such a command whose arguments are each a variable, a number or a
+// literal taken straight into its slot: c 1, m the entries to the ')2' that
+// closes it, n the instructions after the '[' up to that one. Leading
+// instructions may set the number mode there, never an operator.
+void mark_reading_calls(int32_t from, int32_t to) {
+    Decoded* e = traces.entries;
+    for (int32_t i = from; i < to; ++i) {
+        if (e[i].kind != k_call_open) continue;
+        int32_t j = i + e[i].pre + 1;
+        int32_t count = 0;
+        bool shaped = false;
+        while (j < to) {
+            const Decoded& x = e[j];
+            if (x.pre_set & kSetsOperator) break;
+            count += x.pre + 1;
+            const int32_t after = j + x.pre + 1;
+            if (x.kind == k_argcount) {
+                j = after;
+                continue;
+            }
+            if (x.kind == k_command) {
+                if (!reads_only(x.n) || after >= to) break;
+                const Decoded& close = e[after];
+                if (close.kind != k_close_call || (close.pre_set & kSetsOperator)) break;
+                count += close.pre + 1;
+                j = after;
+                shaped = true;
+                break;
+            }
+            // A value and the slot it goes into.
+            const bool number = x.kind == k_var || x.kind == k_number;
+            const bool text = x.kind == k_strvar || x.kind == k_literal;
+            if ((!number && !text) || after >= to) break;
+            const Decoded& slot = e[after];
+            if (slot.kind != (number ? k_arg : k_strarg) || (slot.pre_set & kSetsOperator)) break;
+            count += slot.pre + 1;
+            j = after + slot.pre + 1;
+        }
+        if (!shaped) continue;
+        e[i].c = 1;
+        e[i].m = j - i;
+        e[i].n = count;
+    }
+}
+
 // Decode the trace that starts at pos (a position with no entry yet): the
 // instructions from there on, up to one already decoded, the end of the
 // p-code or the end of the room. Returns its first entry.
@@ -921,6 +976,7 @@ int32_t decode_trace(int32_t pos) {
         }
         ++traces.count;
         carry_leading_instructions(first, traces.count - 1);
+        mark_reading_calls(first, traces.count - 1);
         return first;
     }
 }
@@ -999,6 +1055,123 @@ void forget_pcode_caches() {
     pcode_writes_seen = mem_watched_writes;
 }
 
+// ---- Calls of commands that only read ------------------------------------------------------------------
+
+// Run a call that mark_reading_calls marked, from its '[' entry d (its
+// leading instructions done) through the ')2' that closes it, as its entries
+// would run one by one with no poll due among them, except that the texts of
+// its string arguments are lent to their slots instead of copied there and
+// its frame is kept here: the command reads them, allocates nothing and
+// never fails, so nothing it or the program sees differs. Sets `after` to
+// the entry after the ')2'. False, with nothing done, when a variable it
+// names is not there.
+bool run_reading_call(Decoded* d, int32_t& status, Decoded*& after) {
+    Decoded* const close = d + d->m;
+    for (const Decoded* x = d + d->pre + 1; x < close; x += x->pre + 1) {
+        if (x->kind == k_var && !num_var(x->a, x->n)) return false;
+        if (x->kind == k_strvar && !str_var(x->a, x->n)) return false;
+    }
+    // The frame '[' pushes: the accumulators and the slots in use.
+    const int32_t frame_acc = acc;
+    const uint8_t frame_pending = pending_op;
+    char* const frame_str = str_acc;
+    const int32_t high = arg_high;
+    int32_t saved_int[kArgSlots];
+    char* saved_str[kArgSlots];
+    for (int32_t k = 0; k < high; ++k) {
+        saved_int[k] = arg_int[k];
+        saved_str[k] = arg_str[k];
+        arg_int[k] = 0;
+        arg_str[k] = nullptr;
+    }
+    arg_high = 0;
+    acc = 0;
+    pending_op = 0;
+    str_acc = nullptr;
+    const char* text = nullptr;
+    for (Decoded* x = d + d->pre + 1; x < close; x += x->pre + 1) {
+        if (x->pre) apply_effect(x->pre_set, x->pre_op);
+        switch (x->kind) {
+            case k_var: {
+                int32_t v = *num_var(x->a, x->n);
+                if (x->b) {
+                    if (!fixed_mode) v = v / fixed_scale;
+                } else if (fixed_mode) {
+                    v = wrap_mul(v, fixed_scale);
+                }
+                acc = v;
+                break;
+            }
+            case k_number: {
+                int32_t v = x->n;
+                if (fixed_mode) {
+                    int32_t frac = 0;
+                    if (x->a) {
+                        if (x->frac_scale != fixed_scale) {
+                            int32_t p = x->m;
+                            x->frac = read_frac(pcode_buf, p, fixed_scale);
+                            x->frac_scale = fixed_scale;
+                        }
+                        frac = x->frac;
+                    }
+                    v = wrap_add(wrap_mul(v, fixed_scale), frac);
+                }
+                acc = v;
+                break;
+            }
+            case k_arg:
+                if (x->a >= arg_high) arg_high = x->a + 1;
+                arg_int[x->a] = acc;
+                acc = 0;
+                break;
+            case k_strvar:
+                strvar_block = *str_var(x->a, x->n);
+                text = strvar_block;
+                break;
+            case k_literal: text = by_id(rt.lits, rt.lit_n, x->n); break;
+            case k_strarg:
+                if (x->a >= arg_high) arg_high = x->a + 1;
+                if (text && *text) {
+                    // The copy would have taken the kept block of a replaced
+                    // text, and the end of the call would have freed it.
+                    if (spare_text) {
+                        qfree(spare_text);
+                        spare_text = nullptr;
+                    }
+                    arg_str[x->a] = const_cast<char*>(text);
+                }
+                text = nullptr;
+                break;
+            case k_argcount: arg_count = x->a; break;
+            case k_command:
+                pcode_pc = (x + x->pre + 1)->pos;
+                status = run_sysproc(x->n);
+                break;
+            default: break;
+        }
+    }
+    if (close->pre) apply_effect(close->pre_set, close->pre_op);
+    // The end of the call: the lent texts go back unfreed, the caller's
+    // slots return, and the result joins the frame.
+    for (int32_t k = 0; k < arg_high; ++k) arg_str[k] = nullptr;
+    for (int32_t k = high; k < arg_high; ++k) arg_int[k] = 0;
+    for (int32_t k = 0; k < high; ++k) {
+        arg_int[k] = saved_int[k];
+        arg_str[k] = saved_str[k];
+    }
+    arg_high = high;
+    int32_t v = ret_int;
+    if (close->a == '1')
+        v = v / fixed_scale;
+    else if (close->a == '2')
+        v = wrap_mul(v, fixed_scale);
+    acc = frame_pending ? combine(frame_acc, v, frame_pending, fixed_mode) : v;
+    pending_op = 0;
+    str_acc = frame_str;
+    after = close + close->pre + 1;
+    return true;
+}
+
 // ---- The fetch loop ---------------------------------------------------------------------------------
 
 // Fetch and execute instructions until the status is not 0; the status.
@@ -1064,8 +1237,12 @@ int32_t run_loop() {
                 if (fixed_mode) {
                     int32_t frac = 0;
                     if (d->a) {
-                        int32_t p = d->m;
-                        frac = read_frac(code, p, fixed_scale);
+                        if (d->frac_scale != fixed_scale) {
+                            int32_t p = d->m;
+                            d->frac = read_frac(code, p, fixed_scale);
+                            d->frac_scale = fixed_scale;
+                        }
+                        frac = d->frac;
                     }
                     v = wrap_add(wrap_mul(v, fixed_scale), frac);
                 }
@@ -1138,7 +1315,18 @@ int32_t run_loop() {
                     status = push_eval_frame(false);
                 }
                 break;
-            case k_call_open: status = push_eval_frame(true); break;
+            case k_call_open:
+                if (d->c && quiet && countdown > d->n && eval_depth < eval_cap) {
+                    Decoded* after = nullptr;
+                    if (run_reading_call(d, status, after)) {
+                        countdown -= d->n;
+                        outside_news = true;
+                        next = after;
+                        break;
+                    }
+                }
+                status = push_eval_frame(true);
+                break;
             case k_close_bracket:
                 // A bracket around numbers closes in line; texts take the full way.
                 if (eval_depth > 0) {
@@ -1155,11 +1343,13 @@ int32_t run_loop() {
             case k_close_call: status = close_eval_frame('2', d->a); break;
             case k_close_other: status = close_eval_frame(d->a, 0); break;
             case k_arg:
+                if (d->a >= arg_high) arg_high = d->a + 1;
                 arg_int[d->a] = acc;
                 acc = 0;
                 pending_op = 0;
                 break;
             case k_strarg:
+                if (d->a >= arg_high) arg_high = d->a + 1;
                 qfree(arg_str[d->a]);
                 arg_str[d->a] = str_acc;
                 str_acc = nullptr;
@@ -1191,17 +1381,40 @@ int32_t run_loop() {
                 if (holds) {
                     if (d->b == '1') next = jump_target(d, d->n);
                 } else if (d->b != '1') {
-                    int32_t to = pc;
-                    if_false_scan(code, to);
-                    next = trace_at(to);
+                    // Where a failed condition goes on depends only on where
+                    // it stands: found once, kept as the target.
+                    // The line markers taken on the way are kept with it:
+                    // c tells which of line n and offset m they set.
+                    if (d->t >= 0) {
+                        if (d->c) {
+                            if (d->c & 1) pcode_line = d->n;
+                            pcode_offset = d->m;
+                        }
+                        next = traces.entries + d->t;
+                    } else {
+                        int32_t to = pc;
+                        uint8_t set = 0;
+                        int32_t line = 0, offset = 0;
+                        if_false_scan(code, to, set, line, offset);
+                        if (set & 1) pcode_line = line;
+                        if (set) pcode_offset = offset;
+                        d->c = set;
+                        d->n = line;
+                        d->m = offset;
+                        next = find_jump_target(d, to);
+                    }
                 }
                 break;
             }
             case k_clear: clear_accumulators(); break;
             case k_else: {
-                int32_t to = pc;
-                skip_else(code, to);
-                next = trace_at(to);
+                if (d->t >= 0) {
+                    next = traces.entries + d->t;
+                } else {
+                    int32_t to = pc;
+                    skip_else(code, to);
+                    next = find_jump_target(d, to);
+                }
                 break;
             }
             case k_goto:
@@ -1304,9 +1517,13 @@ int32_t run_loop() {
                     if (hit) {
                         sw->matched = 1;
                     } else {
-                        int32_t to = pc;
-                        switch_scan(code, to, sw);
-                        next = trace_at(to);
+                        if (d->t >= 0) {
+                            next = traces.entries + d->t;
+                        } else {
+                            int32_t to = pc;
+                            switch_scan(code, to, sw);
+                            next = find_jump_target(d, to);
+                        }
                     }
                 }
                 clear_accumulators();
@@ -1435,7 +1652,8 @@ int32_t run_loop() {
                 }
                 break;
             }
-            default: status = d->n; break;
+            case k_fail: status = d->n; break;
+            default: __builtin_unreachable();
         }
         }
 
@@ -1451,7 +1669,7 @@ int32_t run_loop() {
             vpc_poll();
             outside_news = true;
         }
-        if (status | outside_news | div_zero_flag | str_out_of_mem) {
+        if (status | outside_news | any_engine_alert()) {
             if (outside_news) {
                 outside_news = false;
                 take_ctrl_break();
@@ -1531,6 +1749,7 @@ int32_t set_up() {
     if (!gnum || !gstr || !lnum || !lstr) return kOutOfMemory;
     clear_arg_slots();
     std::memset(arg_int, 0, sizeof arg_int);
+    arg_high = 0;
     if (build_run_tables()) return kOutOfMemory;
     // Without room for the scan results or the decoded instructions the
     // scans simply run, and the instructions are decoded, every time.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/core/break_state.h"
 
@@ -20,10 +21,24 @@ extern uint8_t pending_op;
 extern char* str_acc;
 // Number mode: false integer, true fixed-point.
 extern bool fixed_mode;
-// Set by a division or remainder by zero; the poll turns it into status 9.
-extern bool div_zero_flag;
-// Set when appending to a string runs out of memory; the engine turns it into status 3.
-extern bool str_out_of_mem;
+// What the arithmetic and the string joining raise for the poll after the
+// instruction, side by side so that the poll reads both at once.
+struct EngineAlerts {
+    // Set by a division or remainder by zero; the poll turns it into status 9.
+    bool div_zero;
+    // Set when appending to a string runs out of memory; the engine turns it into status 3.
+    bool str_out_of_mem;
+};
+extern EngineAlerts engine_alerts;
+inline bool& div_zero_flag = engine_alerts.div_zero;
+inline bool& str_out_of_mem = engine_alerts.str_out_of_mem;
+// True when either alert is raised.
+inline bool any_engine_alert() {
+    uint16_t both;
+    static_assert(sizeof(EngineAlerts) == sizeof both);
+    std::memcpy(&both, &engine_alerts, sizeof both);
+    return both != 0;
+}
 
 // ---- Variables ---------------------------------------------------------------
 

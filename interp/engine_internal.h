@@ -100,6 +100,7 @@ void free_run_tables();
 struct EvalFrame {
     uint8_t pending;
     uint8_t has_args;   // pushed by '[': the argument slots are saved here
+    uint8_t saved_high; // the slots saved: those below the caller's arg_high
     int32_t acc;
     char* str;
     int32_t args_int[kArgSlots];
@@ -116,6 +117,8 @@ int push_eval_frame(bool with_args);
 int close_eval_frame(uint8_t kind, uint8_t conversion);
 // Drop the frames above `depth`, freeing what they hold.
 void unwind_eval_frames(int32_t depth);
+// Free the texts of the argument slots a '[' frame saved.
+void free_saved_args(const EvalFrame& f);
 
 // ---- Arrays ------------------------------------------------------------------------
 

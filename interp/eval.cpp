@@ -19,8 +19,7 @@ int32_t acc = 0;
 uint8_t pending_op = 0;
 char* str_acc = nullptr;
 bool fixed_mode = false;
-bool div_zero_flag = false;
-bool str_out_of_mem = false;
+EngineAlerts engine_alerts = {false, false};
 
 int32_t* gnum = nullptr;
 char** gstr = nullptr;
@@ -198,15 +197,39 @@ int push_eval_frame(bool with_args) {
     f.str = str_acc;
     f.has_args = with_args;
     if (with_args) {
-        std::memcpy(f.args_int, arg_int, sizeof arg_int);
-        std::memcpy(f.args_str, arg_str, sizeof arg_str);
-        std::memset(arg_int, 0, sizeof arg_int);
-        std::memset(arg_str, 0, sizeof arg_str);
+        // Only the slots below arg_high may hold anything.
+        const int32_t high = arg_high;
+        f.saved_high = static_cast<uint8_t>(high);
+        for (int32_t k = 0; k < high; ++k) {
+            f.args_int[k] = arg_int[k];
+            f.args_str[k] = arg_str[k];
+            arg_int[k] = 0;
+            arg_str[k] = nullptr;
+        }
+        arg_high = 0;
     }
     acc = 0;
     pending_op = 0;
     str_acc = nullptr;
     return 0;
+}
+
+namespace {
+// Give the argument slots a '[' frame saved back to the caller; the slots
+// below arg_high are empty (their texts freed), those above it were.
+void restore_args(const EvalFrame& f) {
+    const int32_t high = f.saved_high;
+    for (int32_t k = high; k < arg_high; ++k) arg_int[k] = 0;
+    for (int32_t k = 0; k < high; ++k) {
+        arg_int[k] = f.args_int[k];
+        arg_str[k] = f.args_str[k];
+    }
+    arg_high = high;
+}
+}  // namespace
+
+void free_saved_args(const EvalFrame& f) {
+    for (int32_t k = 0; k < f.saved_high; ++k) qfree(f.args_str[k]);
 }
 
 // ')': take a call result or close a bracket, combine with the frame, pop it.
@@ -229,21 +252,17 @@ int close_eval_frame(uint8_t kind, uint8_t conversion) {
         }
         // A command's text result may become a variable's.
         if (str_acc) arena_share_text(str_acc);
-        for (char*& a : arg_str) {
-            if (a) {
-                qfree(a);
-                a = nullptr;
+        for (int32_t k = 0; k < arg_high; ++k) {
+            if (arg_str[k]) {
+                qfree(arg_str[k]);
+                arg_str[k] = nullptr;
             }
         }
-        if (f.has_args) {
-            std::memcpy(arg_int, f.args_int, sizeof arg_int);
-            std::memcpy(arg_str, f.args_str, sizeof arg_str);
-        }
+        if (f.has_args) restore_args(f);
     } else if (f.has_args) {
-        for (char* s : f.args_str)
-            if (s) qfree(s);
+        free_saved_args(f);
     }
-    acc = apply_operator(f.acc, acc, f.pending, fixed_mode);
+    if (f.pending) acc = combine(f.acc, acc, f.pending, fixed_mode);
     pending_op = 0;
     return join_frame_text(f.str);
 }
@@ -256,8 +275,7 @@ void unwind_eval_frames(int32_t depth) {
         qfree(f.str);
         if (f.has_args) {
             clear_arg_slots();
-            std::memcpy(arg_int, f.args_int, sizeof arg_int);
-            std::memcpy(arg_str, f.args_str, sizeof arg_str);
+            restore_args(f);
         }
     }
 }
@@ -438,8 +456,7 @@ int array_read(int32_t id, bool text) {
     Array* a = array_by_id(id);
     if (!a || eval_depth == 0) return 1;
     const EvalFrame f = eval_stack[--eval_depth];
-    if (f.has_args)
-        for (char* s : f.args_str) qfree(s);
+    if (f.has_args) free_saved_args(f);
     const int32_t e = acc;
     int status = kOk;
     if (a->count == 0)
@@ -480,8 +497,7 @@ int array_store(int32_t id, bool text) {
     if (!a || eval_depth == 0) return 1;
     const EvalFrame f = eval_stack[--eval_depth];
     qfree(f.str);
-    if (f.has_args)
-        for (char* s : f.args_str) qfree(s);
+    if (f.has_args) free_saved_args(f);
     const int32_t e = f.acc;
     int status = kOk;
     if (a->count == 0)

@@ -48,6 +48,38 @@ constexpr uint32_t kClassSizes[] = {
 };
 constexpr int kClasses = sizeof(kClassSizes) / sizeof(kClassSizes[0]);
 
+// The class of every small size, by its count of 16-byte units rounded up:
+// a lookup instead of a search.
+struct ClassTable {
+    uint8_t of_units[kMaxSmall / 16 + 1] = {};
+    constexpr ClassTable() {
+        int c = 0;
+        for (size_t u = 0; u <= kMaxSmall / 16; ++u) {
+            while (kClassSizes[c] < u * 16) ++c;
+            of_units[u] = static_cast<uint8_t>(c);
+        }
+    }
+};
+constexpr ClassTable kClassTable;
+
+// Offsets inside a slab (at most four chunks) are divided by a class size
+// as a multiplication by its reciprocal, which is exact for every offset a
+// slab holds: floor(2^40 / size) + 1 is off by less than size / 2^40 per
+// unit, and offsets stay below 2^18.
+constexpr int kRecipShift = 40;
+struct RecipTable {
+    uint64_t of_class[kClasses] = {};
+    constexpr RecipTable() {
+        for (int c = 0; c < kClasses; ++c) of_class[c] = (uint64_t(1) << kRecipShift) / kClassSizes[c] + 1;
+    }
+};
+constexpr RecipTable kRecipTable;
+
+// An offset inside a slab divided by its class size.
+inline uint32_t slab_index(size_t rel, int cls) {
+    return static_cast<uint32_t>((rel * kRecipTable.of_class[cls]) >> kRecipShift);
+}
+
 enum class ChunkKind : uint8_t { Free, Slab, Large };
 
 // What programs may address in a block: nothing (the interpreter's and the
@@ -68,14 +100,20 @@ struct ChunkInfo {
     Share share;         // on the first chunk of a large run: what programs may address
 };
 
+// A block of a slab: its requested size (UINT32_MAX while free) and what
+// programs may address in it.
+struct SlabBlock {
+    uint32_t req;
+    Share share;
+};
+
 struct Slab {
     int cls = -1;              // -1: slot unused
     uint32_t first_chunk = 0;
     uint32_t nchunks = 0;
     uint32_t nblocks = 0;
     std::vector<uint32_t> free_idx;   // stack of free block indexes
-    std::vector<uint32_t> req;        // requested size per block; UINT32_MAX = free
-    std::vector<Share> share;         // what programs may address in each block
+    std::vector<SlabBlock> blocks;
     bool on_partial = false;
 };
 
@@ -165,12 +203,6 @@ struct Arena {
 
     bool within_limit(size_t n) const { return limit == 0 || used + n <= limit; }
 
-    static int class_of(size_t n) {
-        for (int c = 0; c < kClasses; ++c)
-            if (kClassSizes[c] >= n) return c;
-        return -1;
-    }
-
     uint32_t new_slab(int cls) {
         uint32_t size = kClassSizes[cls];
         uint32_t nchunks = size <= 8192 ? 1 : 4;
@@ -189,8 +221,7 @@ struct Arena {
         s.first_chunk = first;
         s.nchunks = nchunks;
         s.nblocks = static_cast<uint32_t>(nchunks * kChunk / size);
-        s.req.assign(s.nblocks, UINT32_MAX);
-        s.share.assign(s.nblocks, Share{});
+        s.blocks.assign(s.nblocks, SlabBlock{UINT32_MAX, Share{}});
         s.free_idx.clear();
         for (uint32_t b = s.nblocks; b-- > 0;) s.free_idx.push_back(b);
         for (uint32_t c = first; c < first + nchunks; ++c) chunks[c] = {ChunkKind::Slab, idx, 0, Share{}};
@@ -205,7 +236,7 @@ struct Arena {
         size_t need = n + kRedzone;
         if (need == 0) need = 1;
         if (need <= kMaxSmall) {
-            int cls = class_of(need);
+            int cls = kClassTable.of_units[(need + 15) / 16];
             auto& plist = partial[cls];
             uint32_t si = plist.empty() ? new_slab(cls) : plist.back();
             if (si == UINT32_MAX) return nullptr;
@@ -216,8 +247,7 @@ struct Arena {
                 plist.pop_back();
                 s.on_partial = false;
             }
-            s.req[b] = static_cast<uint32_t>(n);
-            s.share[b] = sh;
+            s.blocks[b] = SlabBlock{static_cast<uint32_t>(n), sh};
             used += n;
             uint8_t* p = base + size_t(s.first_chunk) * kChunk + size_t(b) * kClassSizes[cls];
             QEL_UNPOISON(p, n);
@@ -250,11 +280,10 @@ struct Arena {
         if (ci.kind == ChunkKind::Slab) {
             const Slab& s = slabs[ci.owner];
             size_t rel = off - size_t(s.first_chunk) * kChunk;
-            uint32_t sz = kClassSizes[s.cls];
-            if (rel % sz) return false;
-            uint32_t blk = static_cast<uint32_t>(rel / sz);
-            if (blk >= s.nblocks || s.req[blk] == UINT32_MAX) return false;
-            *w = {false, ci.owner, blk, 0, s.req[blk]};
+            uint32_t blk = slab_index(rel, s.cls);
+            if (size_t(blk) * kClassSizes[s.cls] != rel) return false;
+            if (blk >= s.nblocks || s.blocks[blk].req == UINT32_MAX) return false;
+            *w = {false, ci.owner, blk, 0, s.blocks[blk].req};
             return true;
         }
         if (ci.kind == ChunkKind::Large && off == size_t(ci.owner) * kChunk) {
@@ -281,7 +310,7 @@ struct Arena {
         QEL_POISON(bp, kClassSizes[s.cls]);
         // What the block shared goes with it: a free block is never found,
         // and the next one made there says what it shares.
-        s.req[w.block] = UINT32_MAX;
+        s.blocks[w.block].req = UINT32_MAX;
         s.free_idx.push_back(w.block);
         if (!s.on_partial) {
             partial[s.cls].push_back(w.slab);
@@ -294,10 +323,8 @@ struct Arena {
             pl.erase(std::find(pl.begin(), pl.end(), w.slab));
             release_run(s.first_chunk, s.nchunks);
             s.cls = -1;
-            s.req.clear();
-            s.req.shrink_to_fit();
-            s.share.clear();
-            s.share.shrink_to_fit();
+            s.blocks.clear();
+            s.blocks.shrink_to_fit();
             s.free_idx.clear();
             s.free_idx.shrink_to_fit();
             s.on_partial = false;
@@ -317,7 +344,7 @@ struct Arena {
             Slab& s = slabs[w.slab];
             if (need <= kClassSizes[s.cls] && (s.cls == 0 || need * 2 > kClassSizes[s.cls])) {
                 used = used - w.size + n;
-                s.req[w.block] = static_cast<uint32_t>(n);
+                s.blocks[w.block].req = static_cast<uint32_t>(n);
                 QEL_POISON(p, kClassSizes[s.cls]);
                 QEL_UNPOISON(p, n);
                 return p;
@@ -375,11 +402,11 @@ struct Arena {
         if (ci.kind == ChunkKind::Slab) {
             const Slab& s = slabs[ci.owner];
             size_t rel = off - size_t(s.first_chunk) * kChunk;
-            uint32_t blk = static_cast<uint32_t>(rel / kClassSizes[s.cls]);
-            if (blk >= s.nblocks || s.req[blk] == UINT32_MAX) return false;
+            uint32_t blk = slab_index(rel, s.cls);
+            if (blk >= s.nblocks || s.blocks[blk].req == UINT32_MAX) return false;
             *bstart = static_cast<uint32_t>(lo + size_t(s.first_chunk) * kChunk + size_t(blk) * kClassSizes[s.cls]);
-            *bsize = s.req[blk];
-            *bshare = s.share[blk];
+            *bsize = s.blocks[blk].req;
+            *bshare = s.blocks[blk].share;
             return true;
         }
         if (ci.kind == ChunkKind::Large) {
@@ -423,7 +450,7 @@ struct Arena {
     }
 
     // What programs may address in the block found by locate_start.
-    Share share_of(const Where& w) const { return w.large ? chunks[w.first].share : slabs[w.slab].share[w.block]; }
+    Share share_of(const Where& w) const { return w.large ? chunks[w.first].share : slabs[w.slab].blocks[w.block].share; }
 
     // Set what programs may address in the live block that starts at p.
     void set_share(const void* p, Share sh) {
@@ -432,7 +459,7 @@ struct Arena {
         if (w.large)
             chunks[w.first].share = sh;
         else
-            slabs[w.slab].share[w.block] = sh;
+            slabs[w.slab].blocks[w.block].share = sh;
     }
 };
 

@@ -41,6 +41,30 @@ TEST(Arena, FindsTheBlockHoldingARange) {
     EXPECT_FALSE(arena_find_block(arena_addr(big), 1, nullptr, nullptr));
 }
 
+// Blocks of every small size class, side by side in their slabs: each is
+// found from its first and its last byte, and a released one from neither.
+TEST(Arena, EveryClassFindsItsBlocksFromTheirFirstAndLastByte) {
+    for (size_t n = 1; n <= 32 * 1024; n = n < 256 ? n + 15 : n + n / 5) {
+        std::vector<uint8_t*> blocks;
+        for (int k = 0; k < 5; ++k) blocks.push_back(static_cast<uint8_t*>(arena_alloc(n)));
+        for (uint8_t* p : blocks) {
+            uint32_t base = 0, size = 0;
+            ASSERT_TRUE(arena_find_block(arena_addr(p), 1, &base, &size)) << n;
+            EXPECT_EQ(base, arena_addr(p)) << n;
+            EXPECT_EQ(size, n);
+            ASSERT_TRUE(arena_find_block(arena_addr(p + n - 1), 1, &base, nullptr)) << n;
+            EXPECT_EQ(base, arena_addr(p)) << n;
+            EXPECT_EQ(arena_block_size(p), n);
+            EXPECT_EQ(arena_block_size(p + 1), 0u) << n;
+        }
+        arena_free(blocks[2]);
+        EXPECT_FALSE(arena_find_block(arena_addr(blocks[2]), 1, nullptr, nullptr)) << n;
+        EXPECT_FALSE(arena_find_block(arena_addr(blocks[2] + n - 1), 1, nullptr, nullptr)) << n;
+        blocks.erase(blocks.begin() + 2);
+        for (uint8_t* p : blocks) arena_free(p);
+    }
+}
+
 TEST(Arena, ProgramsFindOnlyWhatABlockShares) {
     auto* small = static_cast<uint8_t*>(arena_alloc(10));
     auto* big = static_cast<uint8_t*>(arena_alloc(100000));

@@ -1,0 +1,541 @@
+#!/usr/bin/env python3
+"""Trakka's tests, run through QELrt on the sources in Trakka's run
+directory. Each group is one CTest test:
+
+  artwork     the generated trakka2.bmp: size, depth, palette and icons
+  startup     TRAKKA.QEL without a mouse and without a sound card
+  wav_files   the Samples screen's WAV reading and writing and Set Freq
+  editing     cells, the block operations, the song table, the Pattern
+              screen's writes and the effect names
+  song_files  the song model and its TMD and MOD files; these groups run a
+              harness
+              that includes every part of Trakka but its main body and its
+              windows (TK_WINS.QEL), and stands in for the windows (each alert and
+              question is printed; questions and the file selector take
+              their answers from a list the test gives)
+
+Expected bytes are laid out here from the file format Trakka writes, never
+taken from an earlier run.
+
+Usage: trakka_tests.py QELRT RUN_DIR GROUP
+"""
+import glob
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+QELRT, RUN_DIR = None, None
+FAILURES = []
+
+
+def check(name, cond, detail=""):
+    """Records a failed expectation."""
+    if not cond:
+        FAILURES.append(f"{name}: {detail}")
+        print(f"FAIL {name}: {detail}")
+    else:
+        print(f"ok   {name}")
+
+
+def run_dir_copy():
+    """A scratch directory holding Trakka's sources and artwork."""
+    d = tempfile.mkdtemp(prefix="trakka_")
+    for f in glob.glob(os.path.join(RUN_DIR, "*.QEL")) + [os.path.join(RUN_DIR, "trakka2.bmp")]:
+        shutil.copy(f, d)
+    return d
+
+
+def run_qel(d, source, env=None, timeout=60):
+    """Runs a source through QELrt headless in d: (stdout, status)."""
+    e = dict(os.environ)
+    e.update({"QEL_HEADLESS": "1", "QEL_STDIN_KEYS": "0"})
+    e.update(env or {})
+    p = subprocess.run([QELRT, os.path.join(d, source)], cwd=d, env=e, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+    return p.stdout.decode("latin-1"), p.returncode
+
+
+# ---------------------------------------------------------------- artwork
+
+def test_artwork():
+    data = open(os.path.join(RUN_DIR, "trakka2.bmp"), "rb").read()
+    magic, size, _, _, offset = struct.unpack_from("<2sIHHI", data, 0)
+    hsize, w, h, planes, bpp, comp = struct.unpack_from("<IiiHHI", data, 14)
+    check("artwork is a BMP of 320x400 at 8 bits, uncompressed",
+          (magic, w, h, bpp, comp, size) == (b"BM", 320, 400, 8, 0, len(data)), (magic, w, h, bpp, comp))
+    pal = [(data[54 + 4 * i + 2] >> 2, data[54 + 4 * i + 1] >> 2, data[54 + 4 * i] >> 2) for i in range(256)]
+    check("palette entry 0 is black", pal[0] == (0, 0, 0), pal[0])
+    for want in [(5, 5, 62), (10, 10, 10), (50, 0, 0), (61, 60, 11)]:
+        check(f"palette holds {want} exactly once", pal.count(want) == 1, pal.count(want))
+    for i in (36, 37, 207):
+        check(f"palette entry {i} is not black", pal[i] != (0, 0, 0), pal[i])
+
+    def px(x, y):
+        return data[offset + (399 - y) * 320 + x]
+
+    # The pointer (93,0)-(101,16), the note cursor (102,0)-(110,16) and the
+    # note glyphs (111,0)-(138,15): background 0, dark pixels not 0 but
+    # near black.
+    for name, x1, y1, x2, y2 in [("pointer", 93, 0, 101, 16), ("note cursor", 102, 0, 110, 16),
+                                 ("note glyphs", 111, 0, 138, 15)]:
+        values = {px(x, y) for x in range(x1, x2) for y in range(y1, y2)}
+        dark = [v for v in values if v != 0 and sum(pal[v]) < 12]
+        check(f"{name}: background 0 and near-black pixels", 0 in values and dark, sorted(values))
+    check("the play panel is drawn (y 334 to 399)", px(10, 380) != px(0, 200), (px(10, 380), px(0, 200)))
+
+
+# ---------------------------------------------------------------- start-up
+
+def test_startup():
+    d = run_dir_copy()
+    shot = os.path.join(d, "shot.png")
+    out, status = run_qel(d, "TRAKKA.QEL", {"QEL_MOUSE": "0", "QEL_SHOT": shot})
+    check("no mouse: the message", out.startswith("This program requires a mouse\n"), out)
+    check("no mouse: exit status 0", status == 0, status)
+    check("no mouse: no graphics mode was set", not os.path.exists(shot), "shot written")
+    out, status = run_qel(d, "TRAKKA.QEL", {"QEL_SOUNDCARD": "none"})
+    check("no sound card: the sound driver's error", "Failed to Init SoundBlaster" in out, out)
+    check("no sound card: a failed run", status != 0, status)
+    shutil.rmtree(d)
+
+
+# ---------------------------------------------------------------- song files
+
+HARNESS = """SETMAXBANK 50
+Include "TK_VARS.QEL"
+Gobal ANSWER_POS
+Dim ANSWERS$(20)
+ANSWER_POS=1
+Reserve 6,133121
+MENU_TEXTS
+SCORE_TABLES
+BLOCK_LEN=-1
+NEW_SONG[1]
+Include "BODY.QEL"
+End
+Include "TK_SONG.QEL"
+Include "TK_PLAY.QEL"
+Include "TK_FRAME.QEL"
+Include "TK_MENU.QEL"
+Include "TK_SCORE.QEL"
+Include "TK_POPUP.QEL"
+Include "TK_STRUC.QEL"
+Include "TK_SAMPL.QEL"
+Include "TK_PATT.QEL"
+Procedure NEXT_ANSWER$
+  A$=ANSWERS$(ANSWER_POS)
+  ANSWER_POS=ANSWER_POS+1
+EndProc A$
+Procedure ASK_FILE$[X,Y,M$,T$]
+  Print "fsel: ";M$;" ";T$
+  NEXT_ANSWER$
+EndProc Param$
+Procedure ALERT[X,Y,M$]
+  Print "alert: ";M$
+EndProc
+Procedure ASK_YES_NO[X,Y,M$]
+  Print "ask: ";M$
+  NEXT_ANSWER$
+EndProc Val(Param$)
+Procedure PROGRESS[V,T,L]
+EndProc
+"""
+
+
+def harness(body, files=None):
+    """Runs BODY (Qel statements) in the song harness: (stdout, dir)."""
+    d = run_dir_copy()
+    with open(os.path.join(d, "H.QEL"), "w") as f:
+        f.write(HARNESS)
+    with open(os.path.join(d, "BODY.QEL"), "w") as f:
+        f.write(body.strip() + "\n")
+    for name, data in (files or {}).items():
+        with open(os.path.join(d, name), "wb") as f:
+            f.write(data)
+    out, status = run_qel(d, "H.QEL")
+    if status != 0 or "End Of Program" not in out:
+        FAILURES.append("harness run failed: " + out[-600:])
+        print("FAIL harness run:", out[-600:])
+    return out.split("\nEnd Of Program")[0], d
+
+
+def fixed(text, width):
+    """Text zero-padded to width bytes."""
+    b = text.encode("latin-1")[:width]
+    return b + bytes(width - len(b))
+
+
+def song_file(title="", samples=None, song=(), restart=0, orders_extra=None, sig=b"M.K.", patterns=b"",
+              sample_data=b"", sample_count=31, names=None):
+    """A MOD or TMD file laid out as the format gives: title, sample records
+    (name, length in bytes, fine, volume, repeat start, repeat length),
+    song length, restart, 128 orders, signature, patterns, sample data and
+    the TMD name lines."""
+    out = fixed(title, 20)
+    samples = list(samples or [])
+    for i in range(sample_count):
+        name, length, fine, vol, rs, rl = samples[i] if i < len(samples) else ("", 0, 0, 0, 0, 0)
+        out += fixed(name, 22) + struct.pack(">HBBHH", length // 2, fine, vol, rs // 2, rl // 2)
+    orders = list(song) + [0] * (128 - len(song))
+    for k, v in (orders_extra or {}).items():
+        orders[k] = v
+    out += bytes([len(song), restart]) + bytes(orders)
+    if sample_count == 31:
+        out += sig
+    out += patterns + sample_data
+    if names is not None:
+        out += b"".join(n.encode() + b"\n" for n in names)
+    return out
+
+
+def cell(period, sample=0, command=0, param=0):
+    """A 4-byte pattern cell."""
+    return bytes([(sample & 0xF0) | (period >> 8), period & 0xFF, ((sample & 15) << 4) | command, param])
+
+
+def test_song_files():
+    # New, Rename "abc", Set Patterns 1, Save As: a TMD of one empty 8-track pattern.
+    out, d = harness("""
+SONG_NAME$="abc"
+SET_PATTERNS[1]
+ANSWERS$(1)="abc.tmd"
+SAVE_SONG[0,1]
+Print UNSAVED;" ";FILE_NAME$;" ";FILE_KIND
+ANSWERS$(2)="abc.mod"
+SAVE_SONG[1,1]
+""")
+    want = song_file("abc", sig=b"8CHN", patterns=bytes(2048), names=["P_0"])
+    got = open(os.path.join(d, "abc.tmd"), "rb").read()
+    check("Save As writes the 3,136-byte TMD", got == want and len(got) == 3136, (len(got), got[:24]))
+    check("Save As leaves the song saved and the file named", "0 abc.tmd 0" in out, out)
+    got = open(os.path.join(d, "abc.mod"), "rb").read()
+    check("Export of one 8-track pattern writes 3,132 bytes, 8CHN at 1080",
+          len(got) == 3132 and got[1080:1084] == b"8CHN" and got == want[:3132], len(got))
+
+    # A 15-sample module imports as 4 tracks and exports with 31 records and M.K.
+    pattern = bytearray(1024)
+    pattern[0:4] = cell(428, 1)
+    old = song_file("Old Tune", [("KickDrum", 8, 0, 64, 0, 2)], song=[0], restart=127,
+                    patterns=bytes(pattern), sample_data=bytes(range(8)), sample_count=15)
+    out, d = harness("""
+ANSWERS$(1)="OLD.MOD"
+LOAD_SONG[1]
+Print TRACKS;" ";SAMPLES;" ";SIGNATURE$;" ";PATTERNS;" ";SONG_LENGTH;" ";SAMPLE_NAME$(1);" ";RESTART
+ANSWERS$(2)="NEW.MOD"
+SAVE_SONG[1,1]
+""", {"OLD.MOD": old})
+    check("a 15-sample module loads as 4 tracks, 31 samples, M.K.", "4 31 M.K. 1 1 kickdrum 127" in out, out)
+    got = open(os.path.join(d, "NEW.MOD"), "rb").read()
+    want = song_file("Old Tune", [("kickdrum", 8, 0, 64, 0, 2)], song=[0], restart=127,
+                     patterns=bytes(pattern), sample_data=bytes(range(8)))
+    check("a 15-sample import exports as 31 records with M.K.", got == want, (len(got), len(want)))
+
+    # FLT4 and M!K! modules are written back as M.K.
+    for sig in (b"FLT4", b"M!K!"):
+        src = song_file("four", song=[0], sig=sig, patterns=bytes(pattern))
+        out, d = harness("""
+ANSWERS$(1)="IN.MOD"
+LOAD_SONG[1]
+ANSWERS$(2)="OUT.MOD"
+SAVE_SONG[1,1]
+Print TRACKS
+""", {"IN.MOD": src})
+        got = open(os.path.join(d, "OUT.MOD"), "rb").read()
+        check(f"{sig.decode()} exports as M.K.", got == src[:1080] + b"M.K." + src[1084:], got[1076:1088])
+
+    # Refused files: a song length of 129, orders past pattern 63, a file
+    # shorter than its header says, a missing file; the previous save target
+    # stays.
+    bad_len = bytearray(song_file("x", song=[0], patterns=bytes(1024)))
+    bad_len[950] = 129
+    high_order = song_file("x", song=[0], orders_extra={5: 70}, patterns=bytes(1024))
+    truncated = song_file("x", [("s", 100, 0, 64, 0, 0)], song=[0], patterns=bytes(1024), sample_data=bytes(40))
+    for what, data, message in [("a song length of 129", bytes(bad_len), "alert: Bad MOD File!"),
+                                ("an order naming pattern 70", high_order, "alert: Bad MOD File!"),
+                                ("a truncated module", truncated, "alert: Bad MOD File!"),
+                                ("a missing file", None, "alert: File Not Found!")]:
+        files = {"BAD.MOD": data} if data is not None else {}
+        out, d = harness("""
+FILE_NAME$="keep.tmd" : FILE_KIND=0
+ANSWERS$(1)="BAD.MOD"
+LOAD_SONG[1]
+Print FILE_NAME$;" ";FILE_KIND;" ";PATTERNS;" ";SAMPLE_LENGTH(1);" ";Length(8)
+""", files)
+        check(f"{what} is refused: {message}", message in out, out)
+        check(f"{what}: the save target stays and the song is empty", "keep.tmd 0 0 0 0" in out, out)
+
+    # An existing file asks before it is overwritten; No writes nothing.
+    out, d = harness("""
+ANSWERS$(1)="HERE.TMD" : ANSWERS$(2)="0"
+SAVE_SONG[0,1]
+""", {"HERE.TMD": b"old"})
+    check("an existing file asks", "ask: File Aleady Exists, Overwrite?" in out, out)
+    check("No keeps the file", open(os.path.join(d, "HERE.TMD"), "rb").read() == b"old", "")
+
+    # A file that cannot be created: an alert, the song and the unsaved flag stay.
+    out, d = harness("""
+SET_PATTERNS[1]
+UNSAVED=1 : FILE_NAME$="a.tmd" : FILE_KIND=0
+ANSWERS$(1)="nodir/x.tmd"
+SAVE_SONG[0,1]
+Print UNSAVED;" ";FILE_NAME$;" ";PATTERNS
+""")
+    check("a file that cannot be created is an alert", "alert: Cannot Write File!" in out, out)
+    check("after a failed save the song stays unsaved", "1 a.tmd 1" in out, out)
+
+    # Every pattern survives a save when the song plays only some of them;
+    # an odd sample is padded to an even length.
+    out, d = harness("""
+SET_PATTERNS[3]
+SONG(1)=0 : SONG_LENGTH=1
+CELL_AT[3,5,7]
+ModSetNote 6,Param,2,0,2,1,0,0
+Reserve 8,7
+For I=1 To 5 : Poke Start(8)+I,I*10 : Next I
+SAMPLE_LENGTH(1)=5 : SAMPLE_NAME$(1)="odd" : SAMPLE_VOLUME(1)=64
+ANSWERS$(1)="S.TMD" : ANSWERS$(2)="1"
+SAVE_SONG[0,1]
+ANSWERS$(3)="S.TMD"
+LOAD_SONG[0]
+CELL_AT[3,5,7]
+Print PATTERNS;" ";SONG_LENGTH;" ";SAMPLE_LENGTH(1);" ";ModGetNote(6,Param);" ";PATTERN_NAME$(3)
+For I=1 To 6 : Print Peek(Start(8)+I);" "; : Next I
+Print
+""")
+    check("an unplayed pattern asks before saving", "ask: P_1 Is Unused, And will be lost! Continue?" in out, out)
+    got = open(os.path.join(d, "S.TMD"), "rb").read()
+    pats = bytearray(3 * 2048)
+    pats[2 * 2048 + 5 * 32 + 7 * 4:2 * 2048 + 5 * 32 + 7 * 4 + 4] = cell(428, 1)
+    want = song_file("", [("odd", 6, 0, 64, 0, 0)], song=[0], orders_extra={127: 2}, sig=b"8CHN",
+                     patterns=bytes(pats), sample_data=bytes([10, 20, 30, 40, 50, 0]), names=["P_0", "P_1", "P_2"])
+    check("the highest pattern goes into the last order; an odd sample is padded", got == want,
+          (len(got), len(want), got[1079], got[42:44]))
+    check("reloaded: 3 patterns, the cell of pattern 3, the sample padded to 6",
+          "3 1 6 2 P_2" in out and "10 20 30 40 50 0" in out, out)
+
+    # Set Patterns keeps to 64 and takes dropped patterns out of the song;
+    # Set Tracks refuses other counts and keeps the track numbers in range.
+    out, d = harness("""
+SET_PATTERNS[100]
+Print PATTERNS;" ";PATTERN_NAME$(64)
+SONG(1)=0 : SONG(2)=5 : SONG(3)=2 : SONG(4)=9 : SONG_LENGTH=4
+SET_PATTERNS[3]
+Print PATTERNS;" ";SONG_LENGTH;" ";SONG(1);" ";SONG(2);" ";SONG(3)
+CHANGE_TRACKS[5]
+CELL_AT[1,1,3]
+ModSetNote 6,Param,2,0,1,1,0,0
+FIRST_TRACK=4 : RHYTHM_TRACK=7 : BLOCK_TRACK=6
+SET_TRACKS[4]
+CELL_AT[1,1,3]
+Print TRACKS;" ";SIGNATURE$;" ";FIRST_TRACK;" ";RHYTHM_TRACK;" ";BLOCK_TRACK;" ";ModGetNote(6,Param)
+""")
+    check("Set Patterns 100 gives 64 patterns", "64 P_63\n" in out, out)
+    check("lowering the count removes positions of dropped patterns", "3 2 0 2 -1" in out, out)
+    check("Set Tracks 5 is refused", "alert: Illegal Track Number" in out, out)
+    check("Set Tracks 4 keeps track 3 and brings the track numbers into range", "4 M.K. 0 3 3 2" in out, out)
+
+    # The play image: fine tunes added and kept within -8..7, the highest
+    # pattern in the last order.
+    out, d = harness("""
+SET_PATTERNS[2]
+Reserve 8,6 : SAMPLE_LENGTH(1)=4 : SAMPLE_FINE(1)=7
+Reserve 9,6 : SAMPLE_LENGTH(2)=4 : SAMPLE_FINE(2)=13
+FINE_TUNE=7
+BUILD_MOD[0]
+A=Peek(Start(5)+44)
+FINE_TUNE=2
+BUILD_MOD[0]
+Print A;" ";Peek(Start(5)+74);" ";Peek(Start(5)+950);" ";Peek(Start(5)+1079)
+""")
+    check("fine tune 7 + 7 stays 7; -3 + 2 is 15; the image names both patterns", "7 15 0 1" in out, out)
+
+    # A name line longer than a string holds is cut to 255 characters.
+    src = song_file("", song=[0], sig=b"M.K.", patterns=bytes(1024), names=["N" * 300])
+    out, d = harness("""
+ANSWERS$(1)="LONG.TMD"
+LOAD_SONG[0]
+Print Len(PATTERN_NAME$(1))
+""", {"LONG.TMD": src})
+    check("a long name line is cut to 255", "255\n" in out, out)
+
+
+def wav(data, channels=1, bits=8, tag=1, fmt_extra=b"", chunks=b"", length=None):
+    """A WAV file: RIFF header, fmt chunk (extra bytes after its 16), the
+    chunks given, then the data chunk."""
+    fmt = struct.pack("<HHIIHH", tag, channels, 24000, 24000 * channels * bits // 8,
+                      channels * bits // 8, bits) + fmt_extra
+    body = b"WAVEfmt " + struct.pack("<I", len(fmt)) + fmt + chunks
+    body += b"data" + struct.pack("<I", len(data) if length is None else length) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def test_wav_files():
+    data = bytes([0, 64, 128, 200, 255, 1, 127])
+    out, d = harness("""
+ANSWERS$(1)="OUT.WAV"
+LOAD_WAV[3,"drum.kit.wav"]
+Print SAMPLE_NAME$(3);" ";SAMPLE_LENGTH(3);" ";SAMPLE_VOLUME(3);" ";SAMPLE_FINE(3)
+For I=1 To 7 : Print Peek(Start(10)+I);" "; : Next I
+Print
+SAVE_WAV[3]
+LOAD_WAV[4,"OUT.WAV"]
+For I=1 To 7 : Print Peek(Start(11)+I);" "; : Next I
+Print
+""", {"drum.kit.wav": wav(data)})
+    check("an 8-bit mono WAV loads: name before the first dot, length, volume 64",
+          "drum 7 64 0\n" in out, out)
+    check("its bytes are held signed", "128 192 0 72 127 129 255" in out, out)
+    got = open(os.path.join(d, "OUT.WAV"), "rb").read()
+    want = (b"RIFF" + struct.pack("<I", 7 + 36) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, 1, 24000, 24000, 1, 8) + b"data" + struct.pack("<I", 7) + data)
+    check("Save writes the 8-bit mono header and the data unsigned", got == want, got[:48])
+    check("reloading the saved file gives the same bytes", out.count("128 192 0 72 127 129 255") == 2, out)
+
+    for what, f, message in [
+            ("an 18-byte fmt chunk", wav(data, fmt_extra=b"\0\0"), None),
+            ("a fact chunk", wav(data, chunks=b"fact" + struct.pack("<II", 4, 7)), None),
+            ("format tag 3", wav(data, tag=3), "alert: WAV File not PCM"),
+            ("a LIST chunk", wav(data, chunks=b"LIST" + struct.pack("<I", 4) + b"INFO"), "alert: Bad WAV File\n"),
+            ("three channels", wav(data, channels=3), "alert: Bad WAV File\n"),
+            ("no RIFF", b"RIFX" + wav(data)[4:], "alert: Bad WAV File!"),
+            ("a data length past the file", wav(data, length=0x7FFFFFF0), "alert: Bad WAV File\n"),
+            ("a data length of 2^31 and more", wav(data, length=0x80000010), "alert: Bad WAV File\n")]:
+        out, d = harness("""
+LOAD_WAV[1,"IN.WAV"]
+Print SAMPLE_LENGTH(1);" ";Length(8)
+""", {"IN.WAV": f})
+        if message is None:
+            check(f"{what}: the WAV loads", "7 9" in out and "alert" not in out, out)
+        else:
+            check(f"{what}: {message.strip()}", message in out and "0 0" in out, out)
+
+    # 16-bit stereo data becomes 8-bit mono: the channels' high bytes averaged.
+    frames = struct.pack("<hhhh", 0x4000, 0x2000, -0x4000, -0x2000)
+    out, d = harness("""
+LOAD_WAV[1,"ST.WAV"]
+Print SAMPLE_LENGTH(1);" ";Peek(Start(8)+1);" ";Peek(Start(8)+2)
+""", {"ST.WAV": wav(frames, channels=2, bits=16)})
+    check("16-bit stereo is converted to 8-bit mono", "2 48 208" in out, out)
+
+    # Delete and Set Freq on a sample never loaded leave it alone; Set Freq
+    # resamples the sample's own bytes.
+    out, d = harness("""
+ANSWERS$(1)="1"
+SAMPLE_ACTION[4,5]
+RESAMPLE[6,8000,4000]
+Print SAMPLE_LENGTH(6);" ";Length(13)
+Reserve 8,10 : SAMPLE_LENGTH(1)=8
+For I=1 To 8 : Poke Start(8)+I,I : Next I
+RESAMPLE[1,8000,4000]
+Print SAMPLE_LENGTH(1);" ";Length(8);" ";Peek(Start(8)+1);" ";Peek(Start(8)+2);" ";Peek(Start(8)+4)
+""")
+    check("Delete and Set Freq of an empty sample do nothing", "0 0\n" in out, out)
+    check("Set Freq halves the sample's 8 bytes to 4", "4 6 1 3 7" in out, out)
+
+
+def test_editing():
+    out, d = harness("""
+SET_PATTERNS[1]
+' A cleared cell is four zero bytes; a pattern break on an empty cell is
+' the break alone.
+CELL_AT[1,0,0]
+C=Param
+ModSetNote 6,C,2,0,1,1,0,0
+Print Peek(Start(6)+C);" ";Peek(Start(6)+C+1);" ";Peek(Start(6)+C+2);" ";Peek(Start(6)+C+3)
+CLEAR_CELL[C]
+Print Leek(Start(6)+C)
+ADD_END_JUMP[0,1]
+CELL_AT[1,32,1]
+C=Param
+Print Peek(Start(6)+C);" ";Peek(Start(6)+C+1);" ";Peek(Start(6)+C+2);" ";Peek(Start(6)+C+3);" ";UNSAVED
+UNSAVED=0
+ADD_END_JUMP[32,1]
+Print UNSAVED
+' The rhythm note with the defaults and sample 1.
+CELL_AT[1,0,2]
+C=Param
+RHYTHM_WRITE[C,1]
+Print Peek(Start(6)+C);" ";Peek(Start(6)+C+1);" ";Peek(Start(6)+C+2);" ";Peek(Start(6)+C+3)
+' Block operations.
+BLOCK_COPY[0]
+BLOCK_START=0
+BLOCK_COPY[0]
+BLOCK_PASTE[0,0]
+For R=0 To 3
+  CELL_AT[1,R,3]
+  ModSetNote 6,Param,R,0,2,R+1,0,0
+Next R
+BLOCK_START=-1 : BLOCK_END=-1
+POPUP_ITEM[7,0,0,3,5]
+POPUP_ITEM[6,0,0,3,7]
+Print BLOCK_START;" ";BLOCK_END;" ";BLOCK_TRACK
+POPUP_ITEM[6,0,0,3,70]
+Print BLOCK_START;" ";BLOCK_END
+BLOCK_START=0 : BLOCK_END=3
+UNSAVED=0
+BLOCK_COPY[1]
+CELL_AT[1,0,3]
+Print BLOCK_LEN;" ";Leek(Start(6)+Param);" ";UNSAVED
+ON_STAFF=0
+BLOCK_PASTE[62,3]
+ON_STAFF=1
+BLOCK_PASTE[62,5]
+CELL_AT[1,62,5] : A=ModGetNote(6,Param)
+CELL_AT[1,63,5] : B=ModGetNote(6,Param)
+CELL_AT[2,0,5] : C=Leek(Start(6)+Param)
+Print A;" ";B;" ";C
+' The song table.
+SET_PATTERNS[3]
+SONG_INSERT[0,10,2]
+SONG_INSERT[0,0,1]
+SONG_INSERT[0,0,3]
+Print SONG_LENGTH;" ";SONG(1);" ";SONG(2);" ";SONG(3)
+SONG_REMOVE[0,1] : SONG_REMOVE[0,5]
+Print SONG_LENGTH;" ";SONG(1);" ";SONG(2)
+SONG_REMOVE[0,0]
+Print SONG_LENGTH;" ";SONG(1)
+For I=1 To 128 : SONG(I)=0 : Next I
+SONG_LENGTH=128
+SONG_INSERT[0,3,1]
+Print SONG_LENGTH
+EFFECT_NAME[-1] : A$=EFFECT_NAME$
+EFFECT_NAME[14] : B$=EFFECT_NAME$
+EFFECT_NAME[40] : C$=EFFECT_NAME$
+EFFECT_NAME[-5]
+Print A$;",";B$;",";C$;",";EFFECT_NAME$
+""")
+    check("a note C-1 of sample 1 is 03 58 10 00", "3 88 16 0\n" in out, out)
+    check("a cleared cell is four zero bytes", "\n0\n" in out, out)
+    check("Add EndJmp on an empty cell writes the break alone and marks the song changed",
+          "0 0 13 0 1\n" in out, out)
+    check("Add EndJmp with CurPos 33 does nothing", "\n0\n0 254 16 0" in out, out)
+    check("the rhythm note with the defaults and sample 1 is 00 FE 10 00", "0 254 16 0\n" in out, out)
+    check("Copy with no marks, then no end mark", "alert: Block Start Not Defined\nalert: Block End Not Defined\n" in out, out)
+    check("Paste before any Copy", "alert: No Block Copied" in out, out)
+    check("Mark Start below Mark End swaps them", "3 5 3\n" in out, out)
+    check("marks off the pattern are kept within rows 0 to 63", "5 63\n" in out, out)
+    check("Cut empties the rows and marks the song changed", "3 0 1\n" in out, out)
+    check("Paste off the staves", "alert: Cannot Paste Here" in out, out)
+    check("Cut rows 0-3 then Paste at row 62 writes only rows 62 and 63", "0 1 0\n" in out, out)
+    check("Ins past the end appends; a missing pattern changes nothing", "2 1 2 -1\n" in out, out)
+    check("Remove a position; removing past the end does nothing", "1 1 -1\n" in out, out)
+    check("removing the only position leaves an empty song", "0 -1\n" in out, out)
+    check("a full table", "alert: Song Table Full\n128\n" in out, out)
+    check("effect names", "None,Jump Row,Unknown,Unknown" in out, out)
+
+
+def main():
+    global QELRT, RUN_DIR
+    QELRT, RUN_DIR, group = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    {"artwork": test_artwork, "startup": test_startup, "song_files": test_song_files,
+     "wav_files": test_wav_files, "editing": test_editing}[group]()
+    if FAILURES:
+        print(f"{len(FAILURES)} failed")
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
