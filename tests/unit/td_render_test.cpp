@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "runtime/core/commands.h"
+#include "runtime/core/alloc.h"
+#include "runtime/objects3d.h"
 #include "runtime/screens.h"
+#include "runtime/sprite_store.h"
 #include "runtime/td/render.h"
 #include "runtime/td/shade.h"
 #include "tests/unit/td_world.h"
@@ -19,6 +22,8 @@
 using namespace tdtest;
 
 namespace {
+
+using Error = std::pair<int32_t, std::string>;
 
 // A picture whose every column holds its row number + 1 (1 to len).
 QttPicture rows_picture(const char* name, int16_t len, int16_t count) {
@@ -431,6 +436,53 @@ TEST_F(TdRender, AMirroredSlotDrawsItsColumnsRightToLeft) {
         }
         EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()) != bool(mirror));
     }
+}
+
+// A 64 x 64 sprite image of one colour appended to the store.
+void add_sprite_image(uint8_t colour) {
+    ASSERT_EQ(ins_sprite(top_sprite_no + 1), 0);
+    auto* image = static_cast<uint8_t*>(qmalloc(64 * 64 + 4));
+    ASSERT_NE(image, nullptr);
+    image[0] = 64, image[1] = 0, image[2] = 64, image[3] = 0;
+    std::fill(image + 4, image + 4 + 64 * 64, colour);
+    tmp_sprite->width = tmp_sprite->height = 64;
+    tmp_sprite->image = image;
+    ASSERT_EQ(built_sprite_table(), 0);
+}
+
+TEST_F(TdRender, AnObjectOfA3dModelIsDrawnFromItEveryFrame) {
+    load(square_room(512, 64, 256, "RED"));
+    identity_tables();
+    // A 16 x 16 picture: one triangle over its top-left half, textured with colour 6.
+    const std::string model = write("model.txt", {});
+    {
+        const std::string text = "MaxX = 16\nMaxY = 16\nPointNumber = 3\nPoints:\n-8,-8,0\n7,-8,0\n-8,7,0\n"
+                                 "TriangleNumber = 1\nTriangles:\n0,1,2\nTextures:\n1,0,0,0,63,63,63,0\n";
+        FILE* f = std::fopen(model.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(load_3d_object(model.c_str(), "CUBE"), 0);
+    // Without sprites the drawing fails: latched, and the object is not drawn.
+    ASSERT_EQ(td_cmd_object(1, 128, 256, 40, 0, 0, "CUBE", nullptr), 0);
+    ASSERT_FALSE(td_error.set) << td_error.name;
+    frames();
+    EXPECT_EQ(error(), (Error{-1, "No Sprites"}));
+    EXPECT_EQ(value_of(kCmdTdObjectVisible, {1}), 0);
+    add_sprite_image(6);
+    frames();
+    ASSERT_FALSE(td_error.set) << td_error.name;
+    EXPECT_EQ(value_of(kCmdTdObjectVisible, {1}), 1);
+    // Facing the same way as the viewer, straight ahead: ((1,024 + 16) >> 5) & 61.
+    EXPECT_EQ(value_of(kCmdTdGetRelative, {1}), 32);
+    int32_t sixes = 0;
+    for (int32_t x = 0; x < 320; ++x)
+        for (int32_t r = 0; r < 200; ++r) sixes += at(x, r) == 6;
+    EXPECT_GT(sixes, 0) << "the model's triangle";
+    ASSERT_NE(obj(1)->own_picture, nullptr);
+    frames();
+    EXPECT_FALSE(td_error.set);
+    erase_3d_object("CUBE");
 }
 
 }  // namespace
