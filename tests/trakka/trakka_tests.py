@@ -4,6 +4,9 @@ directory. Each group is one CTest test:
 
   artwork     the generated trakka2.bmp: size, depth, palette and icons
   startup     TRAKKA.QEL without a mouse and without a sound card
+  screens     TRAKKA.QEL driven by input scripts: the requester, the
+              menus, the main screen's pixels, placing and clearing a note
+              and saving, quitting; and a harness of its start-up
   wav_files   the Samples screen's WAV reading and writing and Set Freq
   editing     cells, the block operations, the song table, the Pattern
               screen's writes and the effect names
@@ -40,9 +43,26 @@ def check(name, cond, detail=""):
         print(f"ok   {name}")
 
 
+RUN_COUNT = [0]
+
+
+def short_temp_dir():
+    """A new directory whose path has only DOS-sized names (the file
+    selector lists the current directory by its DOS name)."""
+    base = tempfile.gettempdir()
+    while True:
+        RUN_COUNT[0] += 1
+        d = os.path.join(base, f"t{os.getpid() % 100000:05d}{RUN_COUNT[0] % 100:02d}")
+        try:
+            os.mkdir(d)
+            return d
+        except FileExistsError:
+            continue
+
+
 def run_dir_copy():
     """A scratch directory holding Trakka's sources and artwork."""
-    d = tempfile.mkdtemp(prefix="trakka_")
+    d = short_temp_dir()
     for f in glob.glob(os.path.join(RUN_DIR, "*.QEL")) + [os.path.join(RUN_DIR, "trakka2.bmp")]:
         shutil.copy(f, d)
     return d
@@ -527,11 +547,164 @@ Print A$;",";B$;",";C$;",";EFFECT_NAME$
     check("effect names", "None,Jump Row,Unknown,Unknown" in out, out)
 
 
+def gui_harness(body, script, env=None, files=None):
+    """Runs TRAKKA.QEL's start-up (mode, artwork, icons, colours, an empty
+    song, the main screen) and then BODY instead of the About box and the
+    main loop, with an input script: (stdout, dir)."""
+    d = run_dir_copy()
+    src = open(os.path.join(d, "TRAKKA.QEL")).read()
+    start = src[:src.index("ABOUT\nDRAW_SCREEN\n")]
+    includes = src[src.index('Include "TK_SONG.QEL"'):]
+    with open(os.path.join(d, "G.QEL"), "w") as f:
+        f.write(start + 'Include "BODY.QEL"\nEnd\n' + includes)
+    with open(os.path.join(d, "BODY.QEL"), "w") as f:
+        f.write(body.strip() + "\n")
+    with open(os.path.join(d, "script.txt"), "w") as f:
+        f.write(script.strip() + "\n")
+    for name, data in (files or {}).items():
+        with open(os.path.join(d, name), "wb") as f:
+            f.write(data)
+    e = {"QEL_INPUT": os.path.join(d, "script.txt")}
+    e.update(env or {})
+    out, status = run_qel(d, "G.QEL", e)
+    return out, status, d
+
+
+def shot_pixels(path):
+    """The RGB picture of a PNG capture: (width, height, pixel function)."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "display"))
+    import pngread
+    w, h, rgb = pngread.read_rgb(open(path, "rb").read())
+    return w, h, lambda x, y: tuple(rgb[(y * w + x) * 3:(y * w + x) * 3 + 3])
+
+
+def artwork_rgb(index):
+    """The 8-bit RGB the display shows for a palette entry of the artwork."""
+    data = open(os.path.join(RUN_DIR, "trakka2.bmp"), "rb").read()
+    b, g, r = data[54 + 4 * index:54 + 4 * index + 3]
+    return tuple(((c >> 2) << 2) | ((c >> 2) >> 4) for c in (r, g, b))
+
+
+def test_screens():
+    # The requester: "-","9" with a maximum of 7 gives -7; "9","9" gives 7;
+    # Backspace on 45 gives 4; Esc gives -1 and 0.
+    for keys, want in [("-9\\n", "1 -7"), ("99\\n", "1 7"), ("45\\x08\\n", "1 4"), ("5\\e", "-1 0"),
+                       ("-\\x087\\n", "1 7")]:
+        out, status, d = gui_harness("""
+REQUESTER[7,0,"Enter System FineTune Value (-7 to 7):"]
+R=Param
+Mode 1
+Print R;" ";INPUT_VALUE
+""", f"300 type {keys}\n2000 end")
+        check(f"requester keys {keys!r} give {want}", want + "\n" in out, out)
+    # The text requester types character keys only: Right types nothing.
+    out, status, d = gui_harness("""
+REQUESTER[22,1,"Enter New Name:"]
+Mode 1
+Print "[";INPUT_TEXT$;"]"
+""", "300 type ab\n400 key right\n450 key left\n500 type c\\n\n2000 end")
+    check("the text requester takes only character keys", "[abc]" in out, out)
+    # Set BlasterFreq 3000 becomes 4500.
+    out, status, d = gui_harness("""
+MENU_ACTION[3,0]
+Mode 1
+Print GetDefaultFreq
+""", "300 type 3000\\n\n3000 end")
+    # Trakka asks for 4500 Hz; the driver's lowest rate is 5000.
+    check("Set BlasterFreq 3000 asks for 4500: the driver runs at its lowest", "5000\n" in out, out)
+    # Alt alone opens File, Alt+S Song, Alt+P Prefs: the open title is drawn
+    # in the panel colour.
+    for keys, x, name in [("300 down alt\n400 up alt", 5, "File"),
+                          ("300 down alt\n350 key s\n400 up alt", 25, "Song"),
+                          ("300 down alt\n350 key p\n400 up alt", 50, "Prefs")]:
+        out, status, d = gui_harness("""
+Repeat
+  FRAME
+Until GetKeyPressed=56
+MENU_COMMAND[0]
+""", keys + "\n900 shot open.png\n1000 key esc\n1500 end")
+        w, h, px = shot_pixels(os.path.join(d, "open.png"))
+        others = [xx for xx in (5, 25, 50) if xx != x]
+        check(f"Alt {name}: that title is open",
+              px(x, 10) == artwork_rgb(207) and all(px(xx, 10) == artwork_rgb(37) for xx in others),
+              (px(5, 10), px(25, 10), px(50, 10), artwork_rgb(207)))
+
+    # The main screen as start-up leaves it, after the About box.
+    d = run_dir_copy()
+    with open(os.path.join(d, "s.txt"), "w") as f:
+        f.write("500 key space\n900 shot main.png\n1000 end\n")
+    out, status = run_qel(d, "TRAKKA.QEL", {"QEL_INPUT": os.path.join(d, "s.txt")})
+    w, h, px = shot_pixels(os.path.join(d, "main.png"))
+    check("main screen: mode 5, 320x400", (w, h) == (320, 400), (w, h))
+    check("main screen: the menu bar in 36 with a black line at y 13",
+          px(150, 5) == artwork_rgb(36) and px(150, 13) == (0, 0, 0), (px(150, 5), px(150, 13)))
+    check("main screen: song info box face 37, main area 36",
+          px(130, 58) == artwork_rgb(37) and px(200, 200 - 130) == artwork_rgb(36), (px(130, 58), px(200, 70)))
+    check("main screen: staff 1 panel 207 with its top line black at y 107",
+          px(200, 100) == artwork_rgb(207) and px(200, 107) == (0, 0, 0) and px(200, 111) == (0, 0, 0),
+          (px(200, 100), px(200, 107)))
+    check("main screen: the row buttons' strip grey, their boxes black",
+          px(78, 324) == artwork_rgb(8) and px(72, 320) == (0, 0, 0), (px(78, 324), px(72, 320)))
+
+    # New song, Set Patterns 1, a left click at (37, 141), Save As: the
+    # cell at 1084 is C-1 (03 58 00 00); a second click clears it.
+    d = run_dir_copy()
+    script = """300 key space
+600 mouse 38 5
+650 buttons 1
+700 buttons 0
+800 mouse 60 30
+850 buttons 1
+900 buttons 0
+1200 type 1\\n
+1600 mouse 74 141
+1650 buttons 1
+1700 buttons 0
+2000 mouse 10 5
+2050 buttons 1
+2100 buttons 0
+2200 mouse 10 50
+2250 buttons 1
+2300 buttons 0
+2700 type ONE.TMD\\n
+9000 mouse 74 141
+9050 buttons 1
+9100 buttons 0
+9400 mouse 10 5
+9450 buttons 1
+9500 buttons 0
+9600 mouse 10 50
+9650 buttons 1
+9700 buttons 0
+10100 type TWO.TMD\\n
+18000 mouse 10 5
+18050 buttons 1
+18100 buttons 0
+18200 mouse 10 100
+18250 buttons 1
+18300 buttons 0
+18600 key enter
+18900 key enter
+20000 end"""
+    with open(os.path.join(d, "s.txt"), "w") as f:
+        f.write(script + "\n")
+    out, status = run_qel(d, "TRAKKA.QEL", {"QEL_INPUT": os.path.join(d, "s.txt")}, timeout=120)
+    one = open(os.path.join(d, "ONE.TMD"), "rb").read() if os.path.exists(os.path.join(d, "ONE.TMD")) else b""
+    two = open(os.path.join(d, "TWO.TMD"), "rb").read() if os.path.exists(os.path.join(d, "TWO.TMD")) else b""
+    check("a click at (37,141) writes C-1 at row 0, track 0: 03 58 00 00",
+          len(one) == 3136 and one[1084:1088] == bytes([3, 0x58, 0, 0]), (len(one), one[1084:1088]))
+    check("a second click clears the cell to four zero bytes",
+          len(two) == 3136 and two[1084:1088] == bytes(4), (len(two), two[1084:1088]))
+    check("Quit, Really Quit? and Current Unsaved? answered: status 0", status == 0 and "End Of Program" in out,
+          (status, out[-200:]))
+
+
 def main():
     global QELRT, RUN_DIR
     QELRT, RUN_DIR, group = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     {"artwork": test_artwork, "startup": test_startup, "song_files": test_song_files,
-     "wav_files": test_wav_files, "editing": test_editing}[group]()
+     "wav_files": test_wav_files, "editing": test_editing,
+     "screens": test_screens}[group]()
     if FAILURES:
         print(f"{len(FAILURES)} failed")
         sys.exit(1)
