@@ -698,6 +698,27 @@ MENU_COMMAND[0]
     check("Quit, Really Quit? and Current Unsaved? answered: status 0", status == 0 and "End Of Program" in out,
           (status, out[-200:]))
 
+    # Play Pattern on a cell with a sample: the row field moves on while it
+    # plays; Esc stops it and Trakka goes on (Quit then ends it).
+    out, status, d = gui_harness("""
+Reserve 8,202
+For I=1 To 200 : Poke Start(8)+I,((I/8) & 1)*100 : Next I
+SAMPLE_LENGTH(1)=200 : SAMPLE_VOLUME(1)=64 : SAMPLE_NAME$(1)="sq"
+SET_PATTERNS[1]
+CELL_AT[1,0,0]
+ModSetNote 6,Param,2,0,2,1,0,0
+PLAY[1]
+A=ModGetPlayRow
+Mode 1
+Print "row ";A
+""", "300 shot early.png\n1500 shot later.png\n1600 key esc\n3000 end")
+    check("Play Pattern plays and Esc stops it", "row " in out and status == 0, out)
+    w, h, px = shot_pixels(os.path.join(d, "early.png"))
+    w, h, px2 = shot_pixels(os.path.join(d, "later.png"))
+    field = [(x, y) for x in range(149, 168) for y in range(382, 392)]
+    check("the row field changes while the pattern plays", any(px(x, y) != px2(x, y) for x, y in field), "")
+
+
 
 def main():
     global QELRT, RUN_DIR
