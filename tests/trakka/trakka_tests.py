@@ -7,6 +7,8 @@ directory. Each group is one CTest test:
   screens     TRAKKA.QEL driven by input scripts: the requester, the
               menus, the main screen's pixels, placing and clearing a note
               and saving, quitting; and a harness of its start-up
+  playback    Play Pattern heard in a WAV capture: where its rows start,
+              once or looping
   wav_files   the Samples screen's WAV reading and writing and Set Freq
   editing     cells, the block operations, the song table, the Pattern
               screen's writes and the effect names
@@ -44,6 +46,7 @@ def check(name, cond, detail=""):
 
 
 RUN_COUNT = [0]
+CLEANUP = []
 
 
 def short_temp_dir():
@@ -63,6 +66,7 @@ def short_temp_dir():
 def run_dir_copy():
     """A scratch directory holding Trakka's sources and artwork."""
     d = short_temp_dir()
+    CLEANUP.append(d)
     for f in glob.glob(os.path.join(RUN_DIR, "*.QEL")) + [os.path.join(RUN_DIR, "trakka2.bmp")]:
         shutil.copy(f, d)
     return d
@@ -719,13 +723,116 @@ Print "row ";A
     check("the row field changes while the pattern plays", any(px(x, y) != px2(x, y) for x, y in field), "")
 
 
+    # The cell popup: opening it and clicking at once runs Sharp Toggle.
+    out, status, d = gui_harness("""
+ON_STAFF=1
+Repeat
+  FRAME
+Until MouseX=100
+' The main loop has read the pointer where the popup opens.
+A=MouseMoved
+CELL_POPUP[100,150,0,5]
+Mode 1
+Print "sharp ";SHARP
+""", "100 mouse 200 150\n400 buttons 1\n450 buttons 0\n2000 end")
+    check("opening the popup and clicking at once toggles the sharp", "sharp 1\n" in out, out)
+
+    # The Pattern screen: a grid click at (120,150) with the defaults writes
+    # A-2 with sample 1 (00 FE 10 00) on row 0; with 4 tracks the selector
+    # stops at track 4.
+    out, status, d = gui_harness("""
+SET_PATTERNS[1]
+PATTERN_SCREEN
+CELL_AT[1,0,0]
+B=Start(6)+Param
+R$=Str$(Peek(B))+" "+Str$(Peek(B+1))+" "+Str$(Peek(B+2))+" "+Str$(Peek(B+3))
+SET_TRACKS[4]
+PATTERN_SCREEN
+Mode 1
+Print R$;" ";UNSAVED;" ";RHYTHM_TRACK
+""", """300 mouse 240 150
+400 buttons 1
+450 buttons 0
+700 key esc
+1000 mouse 300 100
+1100 buttons 1
+1150 buttons 0
+1400 key esc
+3000 end""")
+    check("a Pattern-screen grid click writes 00 FE 10 00", "0 254 16 0 1" in out, out)
+    check("with 4 tracks the track selector stops at track 4", " 3\n" in out, out)
+
+
+def wav_frames(path):
+    """The rate and the frames (tuples of channel bytes) of an 8-bit WAV capture."""
+    data = open(path, "rb").read()
+    channels, rate = struct.unpack_from("<HI", data, 22)
+    pos = data.index(b"data") + 8
+    body = data[pos:]
+    return rate, [tuple(body[i:i + channels]) for i in range(0, len(body) - channels + 1, channels)]
+
+
+def sounding(frames, start=0, silent=False):
+    """The first frame from start on that is not silence (or, with silent,
+    that is), or -1."""
+    for i in range(start, len(frames)):
+        if any(b != 128 for b in frames[i]) != silent:
+            return i
+    return -1
+
+
+def next_note(frames, f):
+    """The first sound after the note that sounds at frame f has ended."""
+    end = sounding(frames, f, silent=True)
+    return sounding(frames, end) if end >= 0 else -1
+
+
+def test_playback():
+    # Play Pattern of a pattern with notes on rows 0 and 2: the player mixes
+    # for 45,000 Hz at 50 ticks a second, so a tick is 900 output frames and
+    # a row 6 ticks: row 2 starts 10,800 frames after row 0; with loop on the
+    # pattern starts again after its 64 rows (345,600 frames).
+    body = """
+Reserve 8,502
+For I=1 To 500 : Poke Start(8)+I,100 : Next I
+SAMPLE_LENGTH(1)=500 : SAMPLE_VOLUME(1)=64 : SAMPLE_NAME$(1)="dc"
+SET_PATTERNS[1]
+CELL_AT[1,0,0]
+ModSetNote 6,Param,2,0,2,1,0,0
+CELL_AT[1,2,0]
+ModSetNote 6,Param,2,0,2,1,0,0
+LOOP_ON=LOOP_WANTED
+PLAY[1]
+Mode 1
+Print "stopped"
+"""
+    for loop in (0, 1):
+        script = "20000 key esc\n21000 end" if loop else "20000 end"
+        out, status, d = gui_harness(body.replace("LOOP_WANTED", str(loop)), script,
+                                     {"QEL_AUDIO": "wav:play.wav"})
+        rate, frames = wav_frames(os.path.join(d, "play.wav"))
+        f0 = sounding(frames)
+        f2 = next_note(frames, f0)
+        check(f"loop {loop}: row 2 starts 10,800 frames after row 0", f0 >= 0 and f2 - f0 == 10800, (f0, f2))
+        again = next_note(frames, f2)
+        if loop == 0:
+            check("loop off: the pattern plays once and the play loop returns",
+                  again == -1 and "stopped" in out, (again, out[-100:]))
+        else:
+            check("loop on: the pattern starts again after its 64 rows",
+                  again > 0 and abs((again - f0) - 345600) < 2000, (again - f0 if again > 0 else again))
+
+
 
 def main():
     global QELRT, RUN_DIR
     QELRT, RUN_DIR, group = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     {"artwork": test_artwork, "startup": test_startup, "song_files": test_song_files,
      "wav_files": test_wav_files, "editing": test_editing,
-     "screens": test_screens}[group]()
+     "screens": test_screens, "playback": test_playback}[group]()
+    if not FAILURES:
+        for d in CLEANUP:
+            shutil.rmtree(d, ignore_errors=True)
     if FAILURES:
         print(f"{len(FAILURES)} failed")
         sys.exit(1)
