@@ -7,6 +7,7 @@ directory. Each group is one CTest test:
   screens     TRAKKA.QEL driven by input scripts: the requester, the
               menus, the main screen's pixels, placing and clearing a note
               and saving, quitting; and a harness of its start-up
+  hostile_files  truncated and corrupted songs and WAV files
   playback    Play Pattern heard in a WAV capture: where its rows start,
               once or looping
   wav_files   the Samples screen's WAV reading and writing and Set Freq
@@ -384,6 +385,57 @@ LOAD_SONG[0]
 Print Len(PATTERN_NAME$(1))
 """, {"LONG.TMD": src})
     check("a long name line is cut to 255", "255\n" in out, out)
+
+
+    # A sample of 70,000 bytes (a foreign file's word count with its top bit
+    # set) is cut to 65,534 with an alert; the next sample still reads right.
+    big = song_file("big", [("long", 70000, 0, 64, 0, 0), ("next", 4, 0, 64, 0, 0)], song=[0],
+                    patterns=bytes(1024), sample_data=bytes([1]) * 70000 + bytes([9, 8, 7, 6]))
+    out, d = harness("""
+ANSWERS$(1)="BIG.MOD"
+LOAD_SONG[1]
+Print SAMPLE_LENGTH(1);" ";Length(8);" ";SAMPLE_LENGTH(2);" ";Peek(Start(9)+1);" ";Peek(Start(9)+4)
+ANSWERS$(2)="BIG2.MOD"
+SAVE_SONG[1,1]
+""", {"BIG.MOD": big})
+    check("a sample past 65,534 bytes is cut with an alert",
+          "alert: Sample Cut To 65534 Bytes" in out and "65534 65536 4 9 6" in out, out)
+    got = open(os.path.join(d, "BIG2.MOD"), "rb").read()
+    check("the cut sample is written as 32,767 words", got[42:44] == b"\x7f\xff" and len(got) == 1084 + 1024 + 65538,
+          (got[42:44], len(got)))
+
+
+def test_hostile_files():
+    # Truncated and corrupted song and WAV files never end Trakka: each is
+    # read or refused, and the run ends normally.
+    import random
+    rnd = random.Random(28)
+    pattern = bytearray(1024)
+    pattern[0:4] = cell(428, 1)
+    good_mod = song_file("tune", [("a", 8, 3, 64, 2, 4)], song=[0, 0], patterns=bytes(pattern),
+                         sample_data=bytes(range(8)))
+    good_tmd = song_file("tune", [("a", 8, 3, 64, 2, 4)], song=[0], sig=b"8CHN", patterns=bytes(2048),
+                         sample_data=bytes(range(8)), names=["first"])
+    good_wav = wav(bytes(range(40)), channels=2, bits=16, chunks=b"fact" + struct.pack("<II", 4, 10))
+    files, body = {}, []
+    for n in range(24):
+        base = [good_mod, good_tmd, good_wav][n % 3]
+        data = bytearray(base)
+        if n % 2 == 0:
+            data = data[:rnd.randrange(len(data))]
+        for _ in range(rnd.randrange(1, 12)):
+            if data:
+                data[rnd.randrange(len(data))] = rnd.randrange(256)
+        name = f"F{n}." + ["MOD", "TMD", "WAV"][n % 3]
+        files[name] = bytes(data)
+        if n % 3 == 2:
+            body.append(f'LOAD_WAV[2,"{name}"]')
+        else:
+            body.append(f'ANSWERS$({len(body) + 1})="{name}" : ANSWER_POS={len(body) + 1} : LOAD_SONG[{1 - n % 3}]')
+        body.append(f'Print "{name} ";PATTERNS;" ";SONG_LENGTH;" ";TRACKS;" ";Err_No')
+    out, d = harness("\n".join(body), files)
+    check("corrupted and truncated files are read or refused, and the run ends normally",
+          out.count("\nF") + out.startswith("F") >= 24 and "Error" not in out, out[-400:])
 
 
 def wav(data, channels=1, bits=8, tag=1, fmt_extra=b"", chunks=b"", length=None):
@@ -829,7 +881,7 @@ def main():
     QELRT, RUN_DIR, group = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     {"artwork": test_artwork, "startup": test_startup, "song_files": test_song_files,
      "wav_files": test_wav_files, "editing": test_editing,
-     "screens": test_screens, "playback": test_playback}[group]()
+     "screens": test_screens, "playback": test_playback, "hostile_files": test_hostile_files}[group]()
     if not FAILURES:
         for d in CLEANUP:
             shutil.rmtree(d, ignore_errors=True)
