@@ -641,6 +641,17 @@ def artwork_rgb(index):
     return tuple(((c >> 2) << 2) | ((c >> 2) >> 4) for c in (r, g, b))
 
 
+MAIN_SCREEN_HASH = 0x2c4ad5ddd980e571
+
+
+def fnv1a(data):
+    """The 64-bit FNV-1a hash of some bytes, as the frame log gives it."""
+    h = 0xcbf29ce484222325
+    for b in data:
+        h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
 def test_screens():
     # The requester: "-","9" with a maximum of 7 gives -7; "9","9" gives 7;
     # Backspace on 45 gives 4; Esc gives -1 and 0.
@@ -701,6 +712,11 @@ MENU_COMMAND[0]
           (px(200, 100), px(200, 107)))
     check("main screen: the row buttons' strip grey, their boxes black",
           px(78, 324) == artwork_rgb(8) and px(72, 320) == (0, 0, 0), (px(78, 324), px(72, 320)))
+    # The whole picture, pinned once its pixels above were checked; the PNG
+    # beside this file shows it (main_screen.png).
+    w, h, rgb = __import__("pngread").read_rgb(open(os.path.join(d, "main.png"), "rb").read())
+    check("main screen: the picture pinned in main_screen.png", fnv1a(rgb) == MAIN_SCREEN_HASH,
+          "%016x" % fnv1a(rgb))
 
     # New song, Set Patterns 1, a left click at (37, 141), Save As: the
     # cell at 1084 is C-1 (03 58 00 00); a second click clears it.
