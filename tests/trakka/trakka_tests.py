@@ -696,6 +696,20 @@ MENU_COMMAND[0]
               px(x, 10) == artwork_rgb(207) and all(px(xx, 10) == artwork_rgb(37) for xx in others),
               (px(5, 10), px(25, 10), px(50, 10), artwork_rgb(207)))
 
+    # The About box at start-up: its panel (75,95)-(225,225) in 207 with a
+    # black outline and a black shadow 4 pixels down and right, the clef
+    # pasted at (90,107).
+    d = run_dir_copy()
+    with open(os.path.join(d, "s.txt"), "w") as f:
+        f.write("600 shot about.png\n700 end\n")
+    out, status = run_qel(d, "TRAKKA.QEL", {"QEL_INPUT": os.path.join(d, "s.txt")})
+    w, h, px = shot_pixels(os.path.join(d, "about.png"))
+    check("About: the panel face, outline and shadow",
+          px(200, 150) == artwork_rgb(207) and px(75, 150) == (0, 0, 0) and px(227, 228) == (0, 0, 0)
+          and px(150, 95) == (0, 0, 0), (px(200, 150), px(75, 150), px(227, 228)))
+    clef = [px(x, y) for x in range(90, 102) for y in range(107, 139)]
+    check("About: the clef at (90,107)", any(c != artwork_rgb(207) for c in clef), "")
+
     # The main screen as start-up leaves it, after the About box.
     d = run_dir_copy()
     with open(os.path.join(d, "s.txt"), "w") as f:
@@ -889,6 +903,38 @@ Print "stopped"
         else:
             check("loop on: the pattern starts again after its 64 rows",
                   again > 0 and abs((again - f0) - 345600) < 2000, (again - f0 if again > 0 else again))
+
+
+    # Play Song: the position field moves on to the second position, the
+    # meter of a track playing a sample of volume 64 stands at 30 pixels
+    # (blue), the others stay dark; Esc stops the song.
+    out, status, d = gui_harness("""
+Reserve 8,502
+For I=1 To 500 : Poke Start(8)+I,100 : Next I
+SAMPLE_LENGTH(1)=500 : SAMPLE_VOLUME(1)=64
+SET_PATTERNS[2]
+SONG(1)=0 : SONG(2)=1 : SONG_LENGTH=2
+For P=1 To 2
+  For R=0 To 63
+    CELL_AT[P,R,0]
+    ModSetNote 6,Param,2,0,2,1,0,0
+  Next R
+Next P
+PLAY[0]
+A=ModGetPlayIndex
+Mode 1
+Print "index ";A
+""", "2000 shot first.png\n9500 shot second.png\n9600 key esc\n11000 end")
+    check("Play Song plays until Esc", "index " in out and status == 0, out)
+    w, h, px = shot_pixels(os.path.join(d, "first.png"))
+    w, h, px2 = shot_pixels(os.path.join(d, "second.png"))
+    field = [(x, y) for x in range(149, 168) for y in range(351, 362)]
+    check("the song position field moves on", any(px(x, y) != px2(x, y) for x, y in field), "")
+    blue = artwork_rgb(32)
+    check("the meter of track 1 stands at 30 pixels, in blue",
+          px(212, 360) == blue and px(212, 389) == blue and px(212, 359) == (0, 0, 0), (px(212, 360), px(212, 359)))
+    check("the meters of silent tracks stay dark", px(225, 385) == (0, 0, 0) and px(303, 385) == (0, 0, 0),
+          (px(225, 385), px(303, 385)))
 
 
 
