@@ -746,6 +746,8 @@ MENU_COMMAND[0]
 1600 mouse 74 141
 1650 buttons 1
 1700 buttons 0
+1800 mouse 600 200
+1900 shot note.png
 2000 mouse 10 5
 2050 buttons 1
 2100 buttons 0
@@ -779,6 +781,13 @@ MENU_COMMAND[0]
     two = open(os.path.join(d, "TWO.TMD"), "rb").read() if os.path.exists(os.path.join(d, "TWO.TMD")) else b""
     check("a click at (37,141) writes C-1 at row 0, track 0: 03 58 00 00",
           len(one) == 3136 and one[1084:1088] == bytes([3, 0x58, 0, 0]), (len(one), one[1084:1088]))
+    w, h, px = shot_pixels(os.path.join(d, "note.png"))
+    # C in octave 1 on staff 1 (top line 107): the note glyph (image 13) at
+    # (37, 131), its head's dark pixels from y 139; four ledger lines from
+    # (33, 127) 4 pixels apart.
+    check("the placed C-1 shows its glyph and four ledger lines",
+          px(37, 140) == artwork_rgb(1) and all(px(34, y) == (0, 0, 0) for y in (127, 131, 135, 139))
+          and px(34, 143) == artwork_rgb(207), (px(37, 140), [px(34, y) for y in (127, 131, 135, 139, 143)]))
     check("a second click clears the cell to four zero bytes",
           len(two) == 3136 and two[1084:1088] == bytes(4), (len(two), two[1084:1088]))
     check("Quit, Really Quit? and Current Unsaved? answered: status 0", status == 0 and "End Of Program" in out,
