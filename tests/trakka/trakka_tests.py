@@ -23,7 +23,10 @@ directory. Each group is one CTest test:
 Expected bytes are laid out here from the file format Trakka writes, never
 taken from an earlier run.
 
-Usage: trakka_tests.py QELRT RUN_DIR GROUP
+  compiled    the translated Trakka (when it is built): the start-up
+              checks and the main screen
+
+Usage: trakka_tests.py QELRT RUN_DIR GROUP [TRAKKA_EXE]
 """
 import glob
 import os
@@ -33,7 +36,10 @@ import subprocess
 import sys
 import tempfile
 
-QELRT, RUN_DIR = None, None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "display"))
+import pngread  # noqa: E402
+
+QELRT, RUN_DIR, TRAKKA_EXE = None, None, None
 FAILURES = []
 
 
@@ -628,8 +634,6 @@ def gui_harness(body, script, env=None, files=None):
 
 def shot_pixels(path):
     """The RGB picture of a PNG capture: (width, height, pixel function)."""
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "display"))
-    import pngread
     w, h, rgb = pngread.read_rgb(open(path, "rb").read())
     return w, h, lambda x, y: tuple(rgb[(y * w + x) * 3:(y * w + x) * 3 + 3])
 
@@ -728,7 +732,7 @@ MENU_COMMAND[0]
           px(78, 324) == artwork_rgb(8) and px(72, 320) == (0, 0, 0), (px(78, 324), px(72, 320)))
     # The whole picture, pinned once its pixels above were checked; the PNG
     # beside this file shows it (main_screen.png).
-    w, h, rgb = __import__("pngread").read_rgb(open(os.path.join(d, "main.png"), "rb").read())
+    w, h, rgb = pngread.read_rgb(open(os.path.join(d, "main.png"), "rb").read())
     check("main screen: the picture pinned in main_screen.png", fnv1a(rgb) == MAIN_SCREEN_HASH,
           "%016x" % fnv1a(rgb))
 
@@ -946,13 +950,46 @@ Print "index ";A
           (px(225, 385), px(303, 385)))
 
 
+def test_compiled():
+    # The translated Trakka, run in a copy of its run directory: the same
+    # start-up checks, its error report in the compiled form.
+    d = run_dir_copy()
+    exe = os.path.join(d, "trakka")
+    shutil.copy(TRAKKA_EXE, exe)
+    e = dict(os.environ)
+    e.update({"QEL_HEADLESS": "1", "QEL_STDIN_KEYS": "0", "QEL_MOUSE": "0"})
+    p = subprocess.run([exe], cwd=d, env=e, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=60)
+    out = p.stdout.decode("latin-1")
+    check("translated, no mouse: the message and status 0",
+          out == "This program requires a mouse\n" and p.returncode == 0, (out, p.returncode))
+    e.update({"QEL_MOUSE": "1", "QEL_SOUNDCARD": "none"})
+    p = subprocess.run([exe], cwd=d, env=e, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=60)
+    out = p.stdout.decode("latin-1")
+    check("translated, no sound card: Error::Failed to Init SoundBlaster",
+          "Error::Failed to Init SoundBlaster" in out and p.returncode != 0, (out, p.returncode))
+    with open(os.path.join(d, "s.txt"), "w") as f:
+        f.write("500 key space\n900 shot main.png\n1000 end\n")
+    e.update({"QEL_SOUNDCARD": "4.05", "QEL_INPUT": os.path.join(d, "s.txt")})
+    p = subprocess.run([exe], cwd=d, env=e, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=60)
+    w, h, rgb = pngread.read_rgb(open(os.path.join(d, "main.png"), "rb").read()) \
+        if os.path.exists(os.path.join(d, "main.png")) else (0, 0, b"")
+    check("translated: the main screen shows as QELrt shows it", fnv1a(rgb) == MAIN_SCREEN_HASH,
+          (p.returncode, p.stdout[-300:]))
+
+
 
 def main():
-    global QELRT, RUN_DIR
+    global QELRT, RUN_DIR, TRAKKA_EXE
     QELRT, RUN_DIR, group = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    if len(sys.argv) > 4:
+        TRAKKA_EXE = os.path.abspath(sys.argv[4])
     {"artwork": test_artwork, "startup": test_startup, "song_files": test_song_files,
      "wav_files": test_wav_files, "editing": test_editing,
-     "screens": test_screens, "playback": test_playback, "hostile_files": test_hostile_files}[group]()
+     "screens": test_screens, "playback": test_playback, "hostile_files": test_hostile_files,
+     "compiled": test_compiled}[group]()
     if not FAILURES:
         for d in CLEANUP:
             shutil.rmtree(d, ignore_errors=True)
