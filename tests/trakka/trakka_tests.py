@@ -933,6 +933,31 @@ Print A
     check("Paste before any Copy on the Pattern screen", "ask: No Pattern Copied\n" in wins, wins)
 
 
+    # A stored fine tune of 15 shows as -1: the Samples screen's first value
+    # box against the text "-1" drawn there by the runtime itself.
+    out, status, d = gui_harness("""
+SAMPLE_FINE(1)=15
+DRAW_SAMPLE_PARAMS[0,1]
+FRAME
+Repeat
+  FRAME
+Until MouseX=1
+Ink 0
+Bar 235,139 To 259,150
+Ink 37
+Text 234,141,"-1"
+FRAME
+Repeat
+  FRAME
+Until MouseX=2
+""", "500 shot fine.png\n600 mouse 2 10\n1000 shot want.png\n1100 mouse 4 10\n1500 end")
+    w, h, px = shot_pixels(os.path.join(d, "fine.png"))
+    w, h, want = shot_pixels(os.path.join(d, "want.png"))
+    box = [(x, y) for x in range(234, 261) for y in range(138, 152)]
+    check("a stored fine tune of 15 shows as -1", all(px(x, y) == want(x, y) for x, y in box)
+          and any(px(x, y) != (0, 0, 0) for x, y in box), "")
+
+
 def wav_frames(path):
     """The rate and the frames (tuples of channel bytes) of an 8-bit WAV capture."""
     data = open(path, "rb").read()
