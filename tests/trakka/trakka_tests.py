@@ -353,8 +353,9 @@ Print
 SET_PATTERNS[100]
 Print PATTERNS;" ";PATTERN_NAME$(64)
 SONG(1)=0 : SONG(2)=5 : SONG(3)=2 : SONG(4)=9 : SONG_LENGTH=4
+PATTERN=10
 SET_PATTERNS[3]
-Print PATTERNS;" ";SONG_LENGTH;" ";SONG(1);" ";SONG(2);" ";SONG(3)
+Print PATTERNS;" ";SONG_LENGTH;" ";SONG(1);" ";SONG(2);" ";SONG(3);" ";PATTERN
 CHANGE_TRACKS[5]
 CELL_AT[1,1,3]
 ModSetNote 6,Param,2,0,1,1,0,0
@@ -364,7 +365,8 @@ CELL_AT[1,1,3]
 Print TRACKS;" ";SIGNATURE$;" ";FIRST_TRACK;" ";RHYTHM_TRACK;" ";BLOCK_TRACK;" ";ModGetNote(6,Param)
 """)
     check("Set Patterns 100 gives 64 patterns", "64 P_63\n" in out, out)
-    check("lowering the count removes positions of dropped patterns", "3 2 0 2 -1" in out, out)
+    check("lowering the count removes positions of dropped patterns and keeps the current pattern",
+          "3 2 0 2 -1 3" in out, out)
     check("Set Tracks 5 is refused", "alert: Illegal Track Number" in out, out)
     check("Set Tracks 4 keeps track 3 and brings the track numbers into range", "4 M.K. 0 3 3 2" in out, out)
 
