@@ -667,7 +667,7 @@ def artwork_rgb(index):
     return tuple(((c >> 2) << 2) | ((c >> 2) >> 4) for c in (r, g, b))
 
 
-MAIN_SCREEN_HASH = 0x2c4ad5ddd980e571
+MAIN_SCREEN_HASH = 0x03879f66fddf7767
 
 
 def fnv1a(data):
