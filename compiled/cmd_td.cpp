@@ -1,6 +1,7 @@
-// Entry points of the Td commands for translated programs built so far,
-// over the runtime's Td commands: levels, textures, shade tables, objects,
-// motion, collisions, auto features and animations. Every one needs a
+// Entry points of the Td commands for translated programs, over the
+// runtime's Td commands: levels, textures, shade tables, views, objects,
+// motion, collisions, auto features and animations (TdGetRelative has
+// none). Every one needs a
 // graphics mode (35 in a text mode, the engine not called); a failure the
 // engine latches reaches the program through the Td error entry, which
 // leaves the engine's own code in Err_No under OnErrorContinue.
@@ -9,6 +10,7 @@
 #include "runtime/modes.h"
 #include "runtime/td/commands.h"
 #include "runtime/td/object_commands.h"
+#include "runtime/td/view_commands.h"
 
 using namespace compiled;
 
@@ -70,6 +72,20 @@ char* s_TdGetMidTexture(long n) { return texture_name(n, 1); }
 char* s_TdGetBotTexture(long n) { return texture_name(n, 2); }
 char* s_TdGetFloorTexture(long n) { return texture_name(n, 3); }
 char* s_TdGetCeilTexture(long n) { return texture_name(n, 4); }
+
+void s_TdSetViewDir(long x, long y) { td_run(td_cmd_set_view_dir, i32(x), i32(y)); }
+long s_TdGetViewDirX(void) { return td_get(td_cmd_get_view_dir, 0); }
+long s_TdGetViewDirY(void) { return td_get(td_cmd_get_view_dir, 1); }
+void s_TdSetScreenSize(long x1, long y1, long x2, long y2) {
+    td_run(td_cmd_set_screen_size, i32(x1), i32(y1), i32(x2), i32(y2));
+}
+long s_TdGetLight(void) { return td_get(td_cmd_get_light); }
+void s_TdSetLight(long light) { td_run(td_cmd_set_light, i32(light)); }
+void s_TdSetTopTexture(long n, const char* name) { td_run(td_cmd_set_texture, i32(n), text(name), 0); }
+void s_TdSetMidTexture(long n, const char* name) { td_run(td_cmd_set_texture, i32(n), text(name), 1); }
+void s_TdSetBotTexture(long n, const char* name) { td_run(td_cmd_set_texture, i32(n), text(name), 2); }
+void s_TdSetFloorTexture(long n, const char* name) { td_run(td_cmd_set_texture, i32(n), text(name), 3); }
+void s_TdSetCeilTexture(long n, const char* name) { td_run(td_cmd_set_texture, i32(n), text(name), 4); }
 
 void s_TdMove(long n, long speed) { td_run(td_cmd_move, i32(n), i32(speed)); }
 void s_TdTurn(long n, long turn) { td_run(td_cmd_turn, i32(n), i32(turn)); }

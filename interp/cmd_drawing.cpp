@@ -18,6 +18,10 @@ int cmd_Box(int32_t) { return gfx_box(arg_int[0], arg_int[1], arg_int[2], arg_in
 int cmd_Bar(int32_t) { return gfx_bar(arg_int[0], arg_int[1], arg_int[2], arg_int[3]); }
 int cmd_GetPixel(int32_t) { return gfx_get_pixel(arg_int[0], arg_int[1], &ret_int); }
 int cmd_Pixel(int32_t) { return gfx_pixel(arg_count, arg_int[0], arg_int[1], arg_int[2]); }
+int cmd_Fill(int32_t) { return gfx_fill(arg_int[0], arg_int[1]); }
+int cmd_Circle(int32_t) { return gfx_circle(arg_int[0], arg_int[1], arg_int[2]); }
+int cmd_Ellipse(int32_t) { return gfx_ellipse(arg_int[0], arg_int[1], arg_int[2], arg_int[3]); }
+int cmd_Zoom(int32_t) { return gfx_zoom(arg_count, arg_int); }
 int cmd_Line(int32_t) { return gfx_line(arg_int[0], arg_int[1], arg_int[2], arg_int[3]); }
 int cmd_Plot(int32_t) { return gfx_plot(arg_int[0], arg_int[1]); }
 int cmd_Draw(int32_t) { return gfx_draw(arg_int[0], arg_int[1]); }
@@ -62,7 +66,11 @@ const SysprocBinding cmd_drawing_bindings[] = {
     {kCmdBar, cmd_Bar},
     {kCmdGetPixel, cmd_GetPixel},
     {kCmdPixel, cmd_Pixel},
+    {kCmdFill, cmd_Fill},
     {kCmdLine, cmd_Line},
+    {kCmdCircle, cmd_Circle},
+    {kCmdEllipse, cmd_Ellipse},
+    {kCmdZoom, cmd_Zoom},
     {kCmdPlot, cmd_Plot},
     {kCmdDraw, cmd_Draw},
     {kCmdTriangle, cmd_Triangle},

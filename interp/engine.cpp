@@ -101,6 +101,21 @@ inline int append_text(const char* text) {
     return str_acc ? 0 : 3;
 }
 
+// What copying a text (not empty) into the empty string accumulator and
+// freeing the copy at once leaves behind, done without the copy: the kept
+// block of a replaced text is gone, and the arena is as that copy and its
+// release would leave it.
+inline void as_if_copied(const char* text) {
+    const size_t n = std::strlen(text) + 2;
+    if (spare_text) {
+        if (!arena_resizes_in_place(spare_text, n)) arena_keep_room(n);
+        qfree(spare_text);
+        spare_text = nullptr;
+    } else {
+        arena_keep_room(n);
+    }
+}
+
 // Give up the old text of a string variable.
 inline void drop_text(char* text) {
     if (!text) return;
@@ -497,18 +512,26 @@ enum Kind : uint8_t {
     k_fail,           // the status n (a malformed instruction)
 };
 
-// An entry may also carry the instructions of no effect but on the number
-// mode and the pending operator that come right before its own ('f0', 'm+',
-// 'I', ...): `pre` of them, starting at `pos`; when no poll is due among
-// them they run together with the entry's instruction (their effect is
-// `pre_set` with `pre_op`), and otherwise only the first (`first_set` with
-// `first_op`), after which the entries that follow carry the rest.
+// What a run of instructions that only mark lines and statements, set the
+// number mode or the pending operator does: `set` says which (kSetsMode
+// with kModeFixed, kSetsOperator with `op`, kSetsLine with `line`,
+// kSetsOffset with `offset`, kClears: the accumulators cleared first).
+struct Effect {
+    uint8_t set, op;
+    int32_t line, offset;
+};
+constexpr uint8_t kSetsMode = 1, kModeFixed = 2, kSetsOperator = 4, kSetsLine = 8, kSetsOffset = 16, kClears = 32;
+
+// An entry may also carry such instructions that come right before its own
+// ('L', 'O', 'f0', 'm+', 'I', ...): `pre` of them, starting at `pos`; when
+// no poll is due among them they run together with the entry's instruction
+// (their effect is `pre_effect`), and otherwise only the first
+// (`first_effect`), after which the entries that follow carry the rest.
 struct Decoded {
     uint8_t kind;
     uint8_t a, b, c;
     uint8_t pre;
-    uint8_t pre_set, pre_op;      // kSetsMode, kModeFixed, kSetsOperator bits, and the operator
-    uint8_t first_set, first_op;
+    Effect pre_effect, first_effect;
     int32_t n, m;
     int32_t t;    // the entry of the instruction's target once found, else -1
     // A number's fraction digits as a fixed-point fraction of the scale
@@ -517,29 +540,51 @@ struct Decoded {
     int32_t pos;  // the instruction's position; the next entry's is the position after it
 };
 
-// What the leading instructions of an entry do.
-constexpr uint8_t kSetsMode = 1, kModeFixed = 2, kSetsOperator = 4;
-
-// True for the instructions that only set the number mode or the pending
-// operator, or do nothing.
+// True for the instructions that only mark a line or a statement, set the
+// number mode or the pending operator, or do nothing.
 inline bool sets_mode_or_operator(const Decoded& d) {
-    return d.kind == k_nop || d.kind == k_mode_int || d.kind == k_mode_fixed || d.kind == k_operator;
+    return d.kind == k_nop || d.kind == k_mode_int || d.kind == k_mode_fixed || d.kind == k_operator ||
+           d.kind == k_line || d.kind == k_stmt;
 }
 
-// What one such instruction does, added to the effect `set`/`op` of those before it.
-inline void add_effect(const Decoded& d, uint8_t& set, uint8_t& op) {
-    if (d.kind == k_mode_int) set = static_cast<uint8_t>((set & ~kModeFixed) | kSetsMode);
-    if (d.kind == k_mode_fixed) set |= kSetsMode | kModeFixed;
-    if (d.kind == k_operator) {
-        set |= kSetsOperator;
-        op = d.a;
+// What one such instruction does, added to the effect of those before it.
+inline void add_effect(const Decoded& d, Effect& e) {
+    switch (d.kind) {
+        case k_mode_int: e.set = static_cast<uint8_t>((e.set & ~kModeFixed) | kSetsMode); break;
+        case k_mode_fixed: e.set |= kSetsMode | kModeFixed; break;
+        case k_operator:
+            e.set |= kSetsOperator;
+            e.op = d.a;
+            break;
+        case k_line:
+        case k_stmt:
+            // A marker clears the accumulators and the operator and
+            // returns to integers; a line marker also starts offset 0.
+            e.set = static_cast<uint8_t>((e.set & ~kModeFixed) | kSetsMode | kSetsOperator | kSetsOffset | kClears);
+            e.op = 0;
+            if (d.kind == k_line) {
+                e.set |= kSetsLine;
+                e.line = d.n;
+                e.offset = 0;
+            } else {
+                e.offset = d.n;
+            }
+            break;
+        default: break;
     }
 }
 
 // Carry out such an effect.
-inline void apply_effect(uint8_t set, uint8_t op) {
+inline void apply_effect(const Effect& e) {
+    const uint8_t set = e.set;
+    if (set & kClears) {
+        // Only markers clear, and each sets the offset.
+        if (set & kSetsLine) pcode_line = e.line;
+        pcode_offset = e.offset;
+        clear_accumulators();
+    }
     if (set & kSetsMode) fixed_mode = (set & kModeFixed) != 0;
-    if (set & kSetsOperator) pending_op = op;
+    if (set & kSetsOperator) pending_op = e.op;
 }
 
 // Step over a number operand at p.
@@ -870,7 +915,8 @@ void make_room_for_trace() {
 }
 
 // In the entries [from, to) of a new trace, let each instruction that only
-// sets the mode or the operator carry the instruction that follows it (and
+// marks a line or a statement, sets the mode or the operator carry the
+// instruction that follows it (and
 // up to two more such instructions between them): its entry becomes that
 // instruction's, with these leading ones. The entries after it stay as they
 // are, so a poll among them, and a jump to any of them, finds them there.
@@ -879,21 +925,87 @@ void carry_leading_instructions(int32_t from, int32_t to) {
     Decoded* e = traces.entries;
     for (int32_t i = from; i < to; ++i) {
         if (!sets_mode_or_operator(e[i])) continue;
-        uint8_t set = 0, op = 0;
+        Effect all = {};
         int32_t j = i;
-        while (j < to && j - i < kMostLeading && sets_mode_or_operator(e[j])) add_effect(e[j++], set, op);
+        while (j < to && j - i < kMostLeading && sets_mode_or_operator(e[j])) add_effect(e[j++], all);
         if (j >= to || sets_mode_or_operator(e[j])) continue;
-        uint8_t first_set = 0, first_op = 0;
-        add_effect(e[i], first_set, first_op);
+        Effect first = {};
+        add_effect(e[i], first);
         Decoded carrier = e[j];
         carrier.pos = e[i].pos;
         carrier.t = -1;
         carrier.pre = static_cast<uint8_t>(j - i);
-        carrier.pre_set = set;
-        carrier.pre_op = op;
-        carrier.first_set = first_set;
-        carrier.first_op = first_op;
+        carrier.pre_effect = all;
+        carrier.first_effect = first;
         e[i] = carrier;
+    }
+}
+
+// True for the commands that only read their arguments and give an integer,
+// allocating nothing and never failing: a call of one of them may hand it
+// the texts of variables and literals in place of copies.
+inline bool reads_only(int32_t command) {
+    return command == kCmdLen || command == kCmdVal || command == kCmdAsc || command == kCmdInstr;
+}
+
+// In the entries [from, to) of a new trace, mark each '[' that opens a call
+// of such a command whose arguments are each a variable, a number or a
+// literal taken straight into its slot: c 1, m the entries to the ')2' that
+// closes it, n the instructions after the '[' up to that one. Leading
+// instructions may set the number mode there, never an operator.
+void mark_reading_calls(int32_t from, int32_t to) {
+    Decoded* e = traces.entries;
+    for (int32_t i = from; i < to; ++i) {
+        if (e[i].kind != k_call_open) continue;
+        int32_t j = i + e[i].pre + 1;
+        int32_t count = 0;
+        bool shaped = false;
+        while (j < to) {
+            const Decoded& x = e[j];
+            if (x.pre_effect.set & kSetsOperator) break;
+            count += x.pre + 1;
+            const int32_t after = j + x.pre + 1;
+            if (x.kind == k_argcount) {
+                j = after;
+                continue;
+            }
+            if (x.kind == k_command) {
+                if (!reads_only(x.n) || after >= to) break;
+                const Decoded& close = e[after];
+                if (close.kind != k_close_call || (close.pre_effect.set & kSetsOperator)) break;
+                count += close.pre + 1;
+                j = after;
+                shaped = true;
+                break;
+            }
+            // A value and the slot it goes into.
+            const bool number = x.kind == k_var || x.kind == k_number;
+            const bool text = x.kind == k_strvar || x.kind == k_literal;
+            if ((!number && !text) || after >= to) break;
+            const Decoded& slot = e[after];
+            if (slot.kind != (number ? k_arg : k_strarg) || (slot.pre_effect.set & kSetsOperator)) break;
+            count += slot.pre + 1;
+            j = after + slot.pre + 1;
+        }
+        if (!shaped) continue;
+        e[i].c = 1;
+        e[i].m = j - i;
+        e[i].n = count;
+    }
+}
+
+// In the entries [from, to) of a new trace, mark each string variable that
+// is compared with a literal right after it (its value, 'F', the literal,
+// 'E', with no leading instructions among them): c 1.
+void mark_literal_tests(int32_t from, int32_t to) {
+    Decoded* e = traces.entries;
+    for (int32_t i = from; i < to; ++i) {
+        if (e[i].kind != k_strvar) continue;
+        const int32_t j = i + e[i].pre + 1;
+        if (j + 2 >= to) continue;
+        if (e[j].kind == k_compare && e[j + 1].kind == k_literal && e[j + 2].kind == k_strtest && !e[j].pre &&
+            !e[j + 1].pre && !e[j + 2].pre)
+            e[i].c = 1;
     }
 }
 
@@ -923,6 +1035,8 @@ int32_t decode_trace(int32_t pos) {
         }
         ++traces.count;
         carry_leading_instructions(first, traces.count - 1);
+        mark_reading_calls(first, traces.count - 1);
+        mark_literal_tests(first, traces.count - 1);
         return first;
     }
 }
@@ -1001,6 +1115,151 @@ void forget_pcode_caches() {
     pcode_writes_seen = mem_watched_writes;
 }
 
+// Where a test goes on: d the test's entry, next the entry after it, holds
+// what the test found.
+Decoded* test_outcome(Decoded* d, Decoded* next, bool holds) {
+    if (holds) {
+        if (d->b == '1') next = jump_target(d, d->n);
+    } else if (d->b != '1') {
+        // Where a failed condition goes on depends only on where
+        // it stands: found once, kept as the target.
+        // The line markers taken on the way are kept with it:
+        // c tells which of line n and offset m they set.
+        if (d->t >= 0) {
+            if (d->c) {
+                if (d->c & 1) pcode_line = d->n;
+                pcode_offset = d->m;
+            }
+            next = traces.entries + d->t;
+        } else {
+            int32_t to = next->pos;
+            uint8_t set = 0;
+            int32_t line = 0, offset = 0;
+            if_false_scan(pcode_buf, to, set, line, offset);
+            if (set & 1) pcode_line = line;
+            if (set) pcode_offset = offset;
+            d->c = set;
+            d->n = line;
+            d->m = offset;
+            next = find_jump_target(d, to);
+        }
+    }
+    return next;
+}
+
+// ---- Calls of commands that only read ------------------------------------------------------------------
+
+// Run a call that mark_reading_calls marked, from its '[' entry d (its
+// leading instructions done) through the ')2' that closes it, as its entries
+// would run one by one with no poll due among them, except that the texts of
+// its string arguments are lent to their slots instead of copied there and
+// its frame is kept here: the command reads them, allocates nothing and
+// never fails, so nothing it or the program sees differs. Sets `after` to
+// the entry after the ')2'. False, with nothing done, when a variable it
+// names is not there.
+bool run_reading_call(Decoded* d, int32_t& status, Decoded*& after) {
+    Decoded* const close = d + d->m;
+    for (const Decoded* x = d + d->pre + 1; x < close; x += x->pre + 1) {
+        if (x->kind == k_var && !num_var(x->a, x->n)) return false;
+        if (x->kind == k_strvar && !str_var(x->a, x->n)) return false;
+    }
+    // The frame '[' pushes: the accumulators and the slots in use.
+    const int32_t frame_acc = acc;
+    const uint8_t frame_pending = pending_op;
+    char* const frame_str = str_acc;
+    const int32_t high = arg_high;
+    int32_t saved_int[kArgSlots];
+    char* saved_str[kArgSlots];
+    for (int32_t k = 0; k < high; ++k) {
+        saved_int[k] = arg_int[k];
+        saved_str[k] = arg_str[k];
+        arg_int[k] = 0;
+        arg_str[k] = nullptr;
+    }
+    arg_high = 0;
+    acc = 0;
+    pending_op = 0;
+    str_acc = nullptr;
+    const char* text = nullptr;
+    for (Decoded* x = d + d->pre + 1; x < close; x += x->pre + 1) {
+        if (x->pre) apply_effect(x->pre_effect);
+        switch (x->kind) {
+            case k_var: {
+                int32_t v = *num_var(x->a, x->n);
+                if (x->b) {
+                    if (!fixed_mode) v = v / fixed_scale;
+                } else if (fixed_mode) {
+                    v = wrap_mul(v, fixed_scale);
+                }
+                acc = v;
+                break;
+            }
+            case k_number: {
+                int32_t v = x->n;
+                if (fixed_mode) {
+                    int32_t frac = 0;
+                    if (x->a) {
+                        if (x->frac_scale != fixed_scale) {
+                            int32_t p = x->m;
+                            x->frac = read_frac(pcode_buf, p, fixed_scale);
+                            x->frac_scale = fixed_scale;
+                        }
+                        frac = x->frac;
+                    }
+                    v = wrap_add(wrap_mul(v, fixed_scale), frac);
+                }
+                acc = v;
+                break;
+            }
+            case k_arg:
+                if (x->a >= arg_high) arg_high = x->a + 1;
+                arg_int[x->a] = acc;
+                acc = 0;
+                break;
+            case k_strvar:
+                strvar_block = *str_var(x->a, x->n);
+                text = strvar_block;
+                break;
+            case k_literal: text = by_id(rt.lits, rt.lit_n, x->n); break;
+            case k_strarg:
+                if (x->a >= arg_high) arg_high = x->a + 1;
+                if (text && *text) {
+                    // The copy the end of the call would have freed.
+                    as_if_copied(text);
+                    arg_str[x->a] = const_cast<char*>(text);
+                }
+                text = nullptr;
+                break;
+            case k_argcount: arg_count = x->a; break;
+            case k_command:
+                pcode_pc = (x + x->pre + 1)->pos;
+                status = run_sysproc(x->n);
+                break;
+            default: break;
+        }
+    }
+    if (close->pre) apply_effect(close->pre_effect);
+    // The end of the call: the lent texts go back unfreed, the caller's
+    // slots return, and the result joins the frame.
+    for (int32_t k = 0; k < arg_high; ++k) arg_str[k] = nullptr;
+    for (int32_t k = high; k < arg_high; ++k) arg_int[k] = 0;
+    for (int32_t k = 0; k < high; ++k) {
+        arg_int[k] = saved_int[k];
+        arg_str[k] = saved_str[k];
+    }
+    arg_high = high;
+    int32_t v = ret_int;
+    if (close->a == '1')
+        v = v / fixed_scale;
+    else if (close->a == '2')
+        v = wrap_mul(v, fixed_scale);
+    acc = frame_pending ? combine(frame_acc, v, frame_pending, fixed_mode) : v;
+    pending_op = 0;
+    str_acc = frame_str;
+    after = close + close->pre + 1;
+    return true;
+}
+
 // ---- The fetch loop ---------------------------------------------------------------------------------
 
 // Fetch and execute instructions until the status is not 0; the status.
@@ -1022,10 +1281,10 @@ int32_t run_loop() {
             // The leading instructions run together with d's own unless a
             // poll is due after one of them; then the first runs alone.
             if (countdown <= d->pre || !quiet) {
-                apply_effect(d->first_set, d->first_op);
+                apply_effect(d->first_effect);
                 goto poll;
             }
-            apply_effect(d->pre_set, d->pre_op);
+            apply_effect(d->pre_effect);
             countdown -= d->pre;
             next = d + d->pre + 1;
         }
@@ -1103,6 +1362,24 @@ int32_t run_loop() {
                 }
                 strvar_block = *var;
                 status = append_text(*var);
+                if (d->c && !status && quiet && countdown > 3) {
+                    // Compared with a literal right away ('F', the literal,
+                    // 'E'): the literal is compared where it stands, without
+                    // the copy the test would have freed.
+                    saved_left = acc;
+                    qfree(saved_left_str);
+                    saved_left_str = str_acc;
+                    str_acc = nullptr;
+                    acc = 0;
+                    pending_op = 0;
+                    Decoded* const test = next + 2;
+                    const char* lit = by_id(rt.lits, rt.lit_n, next[1].n);
+                    if (!lit || !*lit) lit = nullptr;
+                    if (lit) as_if_copied(lit);
+                    const bool eq = str_equal(saved_left_str, lit);
+                    countdown -= 3;
+                    next = test_outcome(test, test + 1, test->a == '6' ? !eq : eq);
+                }
                 break;
             }
             case k_literal: status = append_text(by_id(rt.lits, rt.lit_n, d->n)); break;
@@ -1144,7 +1421,18 @@ int32_t run_loop() {
                     status = push_eval_frame(false);
                 }
                 break;
-            case k_call_open: status = push_eval_frame(true); break;
+            case k_call_open:
+                if (d->c && quiet && countdown > d->n && eval_depth < eval_cap) {
+                    Decoded* after = nullptr;
+                    if (run_reading_call(d, status, after)) {
+                        countdown -= d->n;
+                        outside_news = true;
+                        next = after;
+                        break;
+                    }
+                }
+                status = push_eval_frame(true);
+                break;
             case k_close_bracket:
                 // A bracket around numbers closes in line; texts take the full way.
                 if (eval_depth > 0) {
@@ -1196,32 +1484,7 @@ int32_t run_loop() {
                     holds = d->a == '6' ? !eq : eq;
                 }
                 clear_accumulators();
-                if (holds) {
-                    if (d->b == '1') next = jump_target(d, d->n);
-                } else if (d->b != '1') {
-                    // Where a failed condition goes on depends only on where
-                    // it stands: found once, kept as the target.
-                    // The line markers taken on the way are kept with it:
-                    // c tells which of line n and offset m they set.
-                    if (d->t >= 0) {
-                        if (d->c) {
-                            if (d->c & 1) pcode_line = d->n;
-                            pcode_offset = d->m;
-                        }
-                        next = traces.entries + d->t;
-                    } else {
-                        int32_t to = pc;
-                        uint8_t set = 0;
-                        int32_t line = 0, offset = 0;
-                        if_false_scan(code, to, set, line, offset);
-                        if (set & 1) pcode_line = line;
-                        if (set) pcode_offset = offset;
-                        d->c = set;
-                        d->n = line;
-                        d->m = offset;
-                        next = find_jump_target(d, to);
-                    }
-                }
+                next = test_outcome(d, next, holds);
                 break;
             }
             case k_clear: clear_accumulators(); break;

@@ -1,6 +1,6 @@
 // The runtime services the p-code engine calls before their subsystems are
-// built: the work buffers and the 3D objects. Each keeps its
-// runtime name and does the least that keeps a run correct.
+// built: the work buffers. Each keeps its runtime name and does the least
+// that keeps a run correct.
 #include "runtime/runtime_stubs.h"
 
 #include "platform/dpmi.h"

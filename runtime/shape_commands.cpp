@@ -11,12 +11,12 @@
 #include <utility>
 
 #include "runtime/compositor.h"
+#include "runtime/core/banks.h"
 #include "runtime/core/status.h"
 #include "runtime/drawing.h"
 #include "runtime/modex/modex.h"
 #include "runtime/objects3d.h"
 #include "runtime/polygon.h"
-#include "runtime/runtime_stubs.h"
 #include "runtime/screens.h"
 #include "runtime/sprite_store.h"
 #include "runtime/triangle.h"
@@ -64,10 +64,17 @@ void textured(bool masked, const uint8_t* texture, const int32_t* corners, const
     draw_triangle(masked ? maskcol : -1, v, screen.width, screen.pixels);
 }
 
-// The texture corners of the 7-argument triangle and of a rectangle's first half.
-constexpr int32_t kFirstHalf[6] = {0, 0, 0, 63, 63, 63};
-// The texture corners of a rectangle's second half.
-constexpr int32_t kSecondHalf[6] = {0, 0, 63, 0, 63, 63};
+// The texture corners (row u, column v) of the 7-argument triangle: its
+// corners take the texture's top left, top right and bottom right.
+constexpr int32_t kTriangleCorners[6] = {0, 0, 0, 63, 63, 63};
+// The texture corners of a rectangle's halves a-c-d and a-b-d, with a the
+// texture's top left, b its top right, c its bottom left and d its bottom
+// right, so that the texture lies as a triangle's does (screen x along its
+// columns, y along its rows). Taking the triangle's corners for a-c-d and
+// (0, 0), (63, 0), (63, 63) for a-b-d, as written, gives c the top right
+// texel and b the bottom left one: the texture came out transposed.
+constexpr int32_t kRectangleACD[6] = {0, 0, 63, 0, 63, 63};
+constexpr int32_t kRectangleABD[6] = {0, 0, 0, 63, 63, 63};
 
 }  // namespace
 
@@ -135,6 +142,27 @@ int gfx_pixel(int32_t count, int32_t x, int32_t y, int32_t colour) {
     return kOk;
 }
 
+int gfx_fill(int32_t x, int32_t y) {
+    if (int s = graphics_check()) return s;
+    const int failed = do_fill(x, y, g_inkcol);
+    mark_screen_changed();
+    return failed ? kOutOfMemory : kOk;
+}
+
+int gfx_circle(int32_t x, int32_t y, int32_t radius) {
+    if (int s = graphics_check()) return s;
+    qelg_ellipse(x, y, radius, radius, g_inkcol);
+    mark_screen_changed();
+    return kOk;
+}
+
+int gfx_ellipse(int32_t x, int32_t y, int32_t rx, int32_t ry) {
+    if (int s = graphics_check()) return s;
+    qelg_ellipse(x, y, rx, ry, g_inkcol);
+    mark_screen_changed();
+    return kOk;
+}
+
 int gfx_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (int s = graphics_check()) return s;
     qel_line(x1, y1, x2, y2, g_inkcol);
@@ -163,6 +191,39 @@ int gfx_draw(int32_t dx, int32_t dy) {
     return kOk;
 }
 
+int gfx_zoom(int32_t count, const int32_t* args) {
+    if (int s = graphics_check()) return s;
+    const bool banks = count >= 10;
+    int32_t source = cur_screen, dest = cur_screen;
+    const int32_t* from = args;
+    const int32_t* to = args + 4;
+    if (banks) {
+        source = args[0];
+        dest = args[5];
+        from = args + 1;
+        to = args + 6;
+    }
+    int32_t sx1 = from[0], sy1 = from[1], sx2 = from[2], sy2 = from[3];
+    int32_t dx1 = to[0], dy1 = to[1], dx2 = to[2], dy2 = to[3];
+    order(sx1, sy1, sx2, sy2);
+    order(dx1, dy1, dx2, dy2);
+    if (banks) {
+        // Each screen number is checked against the bank table before the
+        // table is read: 12 outside it, 25 not reserved, 56 not a whole screen.
+        for (int32_t n : {source, dest}) {
+            if (n == 0) continue;
+            if (n < 0 || n > mem_bank_count) return kOutOfRange;
+            if (!bank_reserved(n)) return kNotReserved;
+            if (screen_bank_check(n) != kOk) return kNotScreenBank;
+        }
+    }
+    const auto extent = [](int32_t a, int32_t b) { return int32_t(uint32_t(b) - uint32_t(a)); };
+    qelg_zoom(source, dest, sx1, sy1, extent(sx1, sx2), extent(sy1, sy2), dx1, dy1, extent(dx1, dx2),
+              extent(dy1, dy2));
+    mark_screen_changed();
+    return kOk;
+}
+
 // ---- The collected polygon ---------------------------------------------------
 
 int gfx_polygon_fill() {
@@ -186,7 +247,7 @@ int gfx_polygon_outline() {
 int gfx_triangle(bool masked, const int32_t* uv, const int32_t* corners, int32_t image) {
     const uint8_t* texture = nullptr;
     if (int s = texture_check(image, &texture)) return s;
-    textured(masked, texture, corners, uv ? uv : kFirstHalf);
+    textured(masked, texture, corners, uv ? uv : kTriangleCorners);
     mark_screen_changed();
     return kOk;
 }
@@ -196,8 +257,8 @@ int gfx_rectangle(bool masked, const int32_t* corners, int32_t image) {
     if (int s = texture_check(image, &texture)) return s;
     const int32_t acd[6] = {corners[0], corners[1], corners[4], corners[5], corners[6], corners[7]};
     const int32_t abd[6] = {corners[0], corners[1], corners[2], corners[3], corners[6], corners[7]};
-    textured(masked, texture, acd, kFirstHalf);
-    textured(masked, texture, abd, kSecondHalf);
+    textured(masked, texture, acd, kRectangleACD);
+    textured(masked, texture, abd, kRectangleABD);
     mark_screen_changed();
     return kOk;
 }

@@ -1,7 +1,7 @@
 // The drawing commands of the graphics modes over the drawing primitives,
 // the triangle rasteriser and the 3D objects: points on the screen buffer
 // and on the display page, boxes, bars, lines, relative drawing from the
-// last point, the polygon the
+// last point, circles, ellipses, the flood fill, Zoom, the polygon the
 // Polygon and Polyline statements collect, textured triangles and
 // rectangles, and the 3D-object commands. Each checks in the language's
 // order (the mode first where a command needs a graphics mode, then each
@@ -21,9 +21,16 @@ int gfx_bar(int32_t x1, int32_t y1, int32_t x2, int32_t y2);                // B
 int gfx_get_pixel(int32_t x, int32_t y, int32_t* out);                      // GetPixel
 // Pixel; count 2 takes the ink.
 int gfx_pixel(int32_t count, int32_t x, int32_t y, int32_t colour);
+int gfx_fill(int32_t x, int32_t y);                                         // Fill
 int gfx_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);               // Line
+int gfx_circle(int32_t x, int32_t y, int32_t radius);                       // Circle
+int gfx_ellipse(int32_t x, int32_t y, int32_t rx, int32_t ry);              // Ellipse
 int gfx_plot(int32_t x, int32_t y);                                         // Plot
 int gfx_draw(int32_t dx, int32_t dy);                                       // Draw
+// Zoom with 8 arguments (both rectangles on the current screen: source x1,
+// y1, x2, y2, then the destination's) or 10 (args[0] the source screen,
+// args[5] the destination screen, 0 the main screen, n screen bank n).
+int gfx_zoom(int32_t count, const int32_t* args);
 
 // ---- The collected polygon ---------------------------------------------------
 

@@ -14,8 +14,8 @@
 #include "runtime/core/banks.h"
 #include "runtime/core/status.h"
 #include "runtime/screens.h"
-#include "runtime/sprite_slots.h"
 #include "runtime/sprite_draw.h"
+#include "runtime/sprite_slots.h"
 #include "runtime/sprite_store.h"
 
 namespace {
@@ -41,8 +41,11 @@ struct Span {
     int32_t i0, i1, j0, j1;
 };
 Span visible(const SpriteClip& c, int32_t x, int32_t y, int32_t w, int32_t h) {
-    return {int32_t(std::max<int64_t>(0, int64_t(c.y0) - y)), int32_t(std::min<int64_t>(h, int64_t(c.y1) - y)),
-            int32_t(std::max<int64_t>(0, int64_t(c.x0) - x)), int32_t(std::min<int64_t>(w, int64_t(c.x1) - x))};
+    // Worked out in 64 bits and held to 0 .. the size, so a position far
+    // off the screen gives an empty span rather than a wrapped one.
+    auto hold = [](int64_t v, int32_t size) { return int32_t(std::clamp<int64_t>(v, 0, size)); };
+    return {hold(int64_t(c.y0) - y, h), hold(int64_t(c.y1) - y, h), hold(int64_t(c.x0) - x, w),
+            hold(int64_t(c.x1) - x, w)};
 }
 
 // The mirrored or plain paste of the visible part, masked or not.

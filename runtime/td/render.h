@@ -34,7 +34,8 @@ struct TdRenderState {
     int32_t w, h;
     TdFixed vx, vy;    // the viewer's place
     TdFixed cos, sin;  // of -(viewer angle + view angle)
-    int32_t group_id;  // stamp of the points projected for this view
+    int32_t next_stamp;  // the next stamp handed out; all start again before overflow
+    int32_t group_id;    // stamp of the points projected for this view
     int32_t pass_id;   // stamp of the areas and walls of this pass
     int32_t pass_index, pass_count;
     TdPass* pass;

@@ -101,6 +101,23 @@ TEST_F(PasteTest, AWindowLargerThanTheScreenStillClipsEveryRowToTheScreen) {
     }
 }
 
+TEST_F(PasteTest, PositionsFarOffTheScreenDrawNothing) {
+    add(solid(16, 16, 9));
+    const int32_t far[] = {INT32_MIN, INT32_MIN + 8, -100, 400, INT32_MAX - 8, INT32_MAX};
+    for (int32_t x : far)
+        for (int32_t m : {0, 1, 2, 3})
+            for (bool masked : {false, true}) {
+                ASSERT_EQ(sprites_paste(x, 10, 1 + 10000 * m, masked), kOk);
+                ASSERT_EQ(sprites_paste(10, x, 1 + 10000 * m, masked), kOk);
+                int32_t image = 0;
+                ASSERT_EQ(sprite_rotate_request(33, 1, &image), kOk);
+                ASSERT_EQ(sprites_paste(x, x, 1, masked), kOk);
+                ASSERT_EQ(sprite_zoom_request(40, 40, 1, &image), kOk);
+                ASSERT_EQ(sprites_paste(x, x, 1, masked), kOk);
+            }
+    EXPECT_EQ(painted(), 0);
+}
+
 TEST_F(PasteTest, APasteIntoASmallBankKeepsToTheBank) {
     ASSERT_EQ(reserve_as_screen(2, 20, 10), kOk);
     ASSERT_EQ(screen_select(2), kOk);
