@@ -206,8 +206,10 @@ void scale_axis(int32_t s0, int32_t src, int32_t d0, int32_t dst, Emit emit) {
         return;
     }
     const float ratio = float(src) / float(int64_t(src) - dst);
+    // A ratio of 1 or less keeps nothing.
+    if (!(ratio > 1.0f)) return;
     int64_t counter = 0;
-    for (int64_t s = s0; s < int64_t(s0) + src; ++s) {
+    for (int64_t s = s0; s < int64_t(s0) + src && d < kBeyondEveryScreen; ++s) {
         ++counter;
         if (ratio > float(counter))
             emit(s, d++);

@@ -280,8 +280,12 @@ TEST_F(DrawingTest, ZoomCopiesEachAxisAsItsRuleGives) {
         {10, 20, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9}},
         // 10 to 5: every other column.
         {10, 5, {0, 2, 4, 6, 8}},
+        // 10 to 9: the tenth column dropped.
+        {10, 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
         // The same size: a copy.
         {6, 6, {0, 1, 2, 3, 4, 5}},
+        // To nothing.
+        {10, 0, {}},
     };
     for (const Case& c : cases) {
         // Source bank 1: pixel (x, y) = x + 1 + 16 y, so both axes can be read back.
