@@ -17,7 +17,6 @@
 #include "runtime/modex/modex.h"
 #include "runtime/objects3d.h"
 #include "runtime/polygon.h"
-#include "runtime/drawing.h"
 #include "runtime/screens.h"
 #include "runtime/sprite_store.h"
 #include "runtime/triangle.h"

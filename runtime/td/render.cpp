@@ -147,6 +147,17 @@ void project_wall(TdWall* w, TdArea* from) {
     td_insert_node(n);
 }
 
+// True when a wall node hides whatever lies behind it in its columns: a
+// one-sided wall, or a two-sided one whose opening its middle picture
+// fills opaque (no see-through type bit). A far area that shows through
+// (holes, translucency, or no middle picture) keeps the nodes behind.
+bool wall_hides_far_side(const TdSliceNode* n) {
+    const auto* w = static_cast<const TdWall*>(n->item);
+    if (!(n->kind & kTdNodeTwoSided)) return true;
+    if (w->type & (kTdWallHoles | kTdWallTranslucent)) return false;
+    return w->mid_ref.picture && w->mid_ref.picture->pixels;
+}
+
 // The next node in drawing order, taken out of the list; none when empty.
 TdSliceNode* next_node() {
     TdSliceNode* cand = td_rs.head.next;
@@ -162,9 +173,7 @@ TdSliceNode* next_node() {
             continue;
         }
         TdSliceNode* following = n->next;
-        const bool opaque_wall =
-            !(cand->kind & kTdNodeObject) &&
-            !(static_cast<TdWall*>(cand->item)->type & (kTdWallHoles | kTdWallTranslucent));
+        const bool opaque_wall = !(cand->kind & kTdNodeObject) && wall_hides_far_side(cand);
         if (opaque_wall && n->first_col >= cand->first_col && n->last_col <= cand->last_col) {
             n->prev->next = n->next;
             n->next->prev = n->prev;
@@ -194,16 +203,17 @@ void run_pass() {
     td_flush_spans();
 }
 
-// Copy a view's buffer to the current drawing screen.
-void blit_view(const TdView* v) {
+}  // namespace
+
+void td_blit_view(TdView* v) {
+    if (!v || !v->buffer || !v->rows) return;
     if (v->stride == v->w) {
         blit_to_screen(v->x, v->y, v->w, v->h, v->buffer);
         return;
     }
+    // A view drawing into another's buffer has that buffer's rows.
     for (int32_t r = 0; r < v->h; ++r) blit_to_screen(v->x, v->y + r, v->w, 1, v->rows[r]);
 }
-
-}  // namespace
 
 void td_project_point(TdPoint* p) {
     if (p->stamp == td_rs.group_id) return;
@@ -350,5 +360,5 @@ void td_render_view(TdView* view) {
         td_draw_see_through();
     }
     td_call_proc(view->hook, view, kTdEventRendered, nullptr);
-    if (view->x >= 0 && view->y >= 0 && view->buffer && view->rows) blit_view(view);
+    if (view->x >= 0 && view->y >= 0) td_blit_view(view);
 }

@@ -4,6 +4,7 @@
 // that the end of the view draws back to front over walls and floors.
 #include <algorithm>
 
+#include "runtime/objects3d.h"
 #include "runtime/td/core.h"
 #include "runtime/td/latch.h"
 #include "runtime/td/objects.h"
@@ -22,6 +23,45 @@ int64_t lateral_column(int64_t lateral, int64_t d) {
     const int64_t dt = (d * td_rs.view->half_tan) >> 16;
     if (dt <= 0) return 0;
     return ((dt - lateral) * td_rs.w) / (2 * dt);
+}
+
+// The messages of the 3D drawing's failures, by its result -1 to -4.
+const char* const kModelErrors[] = {"3d Object not found", "No Sprites", "Sprite Not Defined", "Sprite not 64x64"};
+
+// Draw the 3D object the model picture is named after into a new picture
+// of the object's own, column by column as pictures are kept (the drawing
+// gives rows); false, with the failure latched, when it cannot be drawn.
+bool draw_model(TdObject* o, const TdPicture* model, TdPicture* out) {
+    const int status = draw_3d_object(0, 0, 0, o->model_angle[0], o->model_angle[1], o->model_angle[2],
+                                      model->name, kObjectPicture);
+    if (status == -5) {
+        td_latch(-2, "Out of Memory");
+        return false;
+    }
+    if (status < 0) {
+        td_latch(-1, kModelErrors[std::min(-status, 4) - 1]);
+        return false;
+    }
+    uint8_t* rows = object_picture;
+    object_picture = nullptr;
+    const int32_t w = object_picture_width, h = object_picture_height;
+    auto* columns = static_cast<uint8_t*>(td_alloc(static_cast<size_t>(w) * static_cast<size_t>(h) + 8));
+    if (!rows || !columns || w <= 0 || h <= 0) {
+        td_free(rows);
+        td_free(columns);
+        if (w > 0 && h > 0) td_latch(-2, "Out of Memory");
+        return false;
+    }
+    for (int32_t c = 0; c < w; ++c)
+        for (int32_t r = 0; r < h; ++r) columns[size_t(c) * size_t(h) + size_t(r)] = rows[size_t(r) * size_t(w) + size_t(c)];
+    td_free(rows);
+    td_free(o->own_picture);
+    o->own_picture = columns;
+    *out = *model;
+    out->col_len = static_cast<int16_t>(h);
+    out->col_count = static_cast<int16_t>(w);
+    out->pixels = columns;
+    return true;
 }
 
 }  // namespace
@@ -74,15 +114,17 @@ void td_add_object_node(TdObject* o) {
 void td_draw_object(TdSliceNode* n) {
     auto* o = static_cast<TdObject*>(n->item);
     TdTexture* t = o->ref.texture;
-    if (!t) return;
-    if (t->model_flag) {
-        // No 3D object can be drawn into the object's picture.
-        td_latch(-1, "3d Object not found");
-        return;
-    }
-    td_use_texture(&o->ref);
+    if (!t || !o->ref.picture) return;
+    // A model is drawn afresh from its 3D object every time the object is drawn.
+    TdPicture drawn_model;
     const TdPicture* pic = o->ref.picture;
-    if (!pic || !pic->pixels) return;
+    if (t->model_flag) {
+        if (!draw_model(o, o->ref.picture, &drawn_model)) return;
+        pic = &drawn_model;
+    } else {
+        td_use_texture(&o->ref);
+    }
+    if (!pic->pixels) return;
     const TdView* v = td_rs.view;
     const int64_t d = o->point->depth;
     if (d < kTdNearDepth) return;

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "runtime/core/commands.h"
+#include "runtime/core/alloc.h"
+#include "runtime/objects3d.h"
 #include "runtime/screens.h"
+#include "runtime/sprite_store.h"
 #include "runtime/td/render.h"
 #include "runtime/td/shade.h"
 #include "tests/unit/td_world.h"
@@ -19,6 +22,8 @@
 using namespace tdtest;
 
 namespace {
+
+using Error = std::pair<int32_t, std::string>;
 
 // A picture whose every column holds its row number + 1 (1 to len).
 QttPicture rows_picture(const char* name, int16_t len, int16_t count) {
@@ -282,6 +287,202 @@ TEST_F(TdRender, PassIdsAndStampsStartAgainBeforeTheyOverflow) {
     for (int i = 0; i < 40; ++i) frames();
     const std::vector<uint8_t> later(td_current_view->buffer, td_current_view->buffer + 320 * 200);
     EXPECT_EQ(first, later);
+}
+
+// Room A (0..256, ceiling 64 of FLAT) with a hole H (96..160) in its
+// ceiling into U above (floor 64, ceiling 200 of RED, walls of FAR); the
+// viewer at (40, 128) faces the hole.
+Q3dLevel hole_level() {
+    Q3dLevel l;
+    l.points = {{0, 0}, {256, 0}, {256, 256}, {0, 256}, {96, 96}, {160, 96}, {160, 160}, {96, 160}, {40, 128}};
+    Q3dArea room, hole, upper;
+    room.ceil = hole.ceil = 64;
+    room.ceil_tex = room.floor_tex = hole.floor_tex = "FLAT";
+    hole.ceil_tex = "";
+    hole.above = 2;
+    upper.floor = 64;
+    upper.ceil = 200;
+    upper.ceil_tex = "RED";
+    upper.floor_tex = "FLAT";
+    l.areas = {room, hole, upper};
+    auto inner = [](int16_t p1, int16_t p2) {
+        Q3dWall w{0, p1, p2};
+        w.front = 1;
+        w.back = 0;
+        w.mid = "";
+        return w;
+    };
+    auto upper_wall = [](int16_t p1, int16_t p2) {
+        Q3dWall w{0, p1, p2};
+        w.front = 2;
+        w.mid = "FAR";
+        return w;
+    };
+    l.walls = {{0, 0, 3},      {0, 3, 2},      {0, 2, 1},      {0, 1, 0},      inner(4, 7),     inner(7, 6),
+               inner(6, 5),    inner(5, 4),    upper_wall(4, 7), upper_wall(7, 6), upper_wall(6, 5), upper_wall(5, 4)};
+    for (int k = 0; k < 4; ++k) l.walls[k].mid = "ROWS";
+    l.start = 8;
+    return l;
+}
+
+TEST_F(TdRender, AHoleInTheCeilingShowsTheAreaAboveOnlyWhereItIsSeen) {
+    load(hole_level());
+    identity_tables();
+    frames();
+    ASSERT_FALSE(td_error.set) << td_error.name;
+    ASSERT_EQ(obj(0)->point->x, fx(40));
+    EXPECT_EQ(td_rs.pass_count, 2) << "the area above gets a second pass";
+    // Column 160 looks up through the hole between rows 20 and 62 (the
+    // hole's edges at depths 56 and 120, 24 units above the eye): the upper
+    // area's far wall and ceiling, never the room's ceiling.
+    for (int32_t r = 24; r < 58; ++r) {
+        const uint8_t p = at(160, r);
+        EXPECT_TRUE(p == 77 || p == 40) << "row " << r << " shows " << int(p);
+    }
+    // Outside the hole's columns the room's ceiling alone.
+    for (int32_t x : {5, 20, 300})
+        for (int32_t r = 0; r < 15; ++r) EXPECT_EQ(at(x, r), 200) << x << "," << r;
+}
+
+TEST_F(TdRender, NodesBeyondThe999OfAPassAreDroppedQuietly) {
+    // 1,200 short walls in a row: more nodes than a pass holds.
+    Q3dLevel l = square_room(4096, 64, 2048, "RED");
+    l.walls.clear();
+    l.points = {{0, 0}, {4096, 0}, {4096, 4096}, {0, 4096}, {64, 2048}};
+    for (auto [p1, p2] : {std::pair{0, 3}, {3, 2}, {2, 1}, {1, 0}}) {
+        Q3dWall w{0, int16_t(p1), int16_t(p2)};
+        w.mid = "FAR";
+        l.walls.push_back(w);
+    }
+    // Thin walls across the view, one behind another, two facing the viewer
+    // from each pair of points: top k to bottom k and top k to bottom k + 1.
+    const int16_t first = static_cast<int16_t>(l.points.size());
+    for (int k = 0; k < 601; ++k) {
+        l.points.push_back({200 + k * 3, 2048 + 8});
+        l.points.push_back({200 + k * 3, 2048 - 8});
+    }
+    for (int k = 0; k < 600; ++k) {
+        const int16_t top = static_cast<int16_t>(first + 2 * k);
+        Q3dWall a{0, top, int16_t(top + 1)}, b{0, top, int16_t(top + 3)};
+        a.mid = b.mid = "RED";
+        l.walls.push_back(a);
+        l.walls.push_back(b);
+    }
+    load(l);
+    identity_tables();
+    frames();
+    EXPECT_FALSE(td_error.set) << "nothing is reported";
+    EXPECT_LE(td_rs.nodes_used, 999);
+    EXPECT_EQ(at(160, 99), 40) << "the nearest pillar";
+}
+
+TEST_F(TdRender, ARenderAfterTdEraseTextureFollowsNoErasedReference) {
+    load(grille_corridor(1));
+    identity_tables();
+    load_guard(*this);
+    ASSERT_EQ(td_cmd_object(1, 160, 128, 0, 0, 0, "GUARD", nullptr), 0);
+    frames();
+    ASSERT_EQ(call(kCmdTdEraseTexture, {}), 0);
+    frames();
+    EXPECT_FALSE(td_error.set) << td_error.name;
+    // Walls without pictures show the sky, colour 0 without one.
+    EXPECT_EQ(at(160, 99), 0);
+    EXPECT_EQ(value_of(kCmdTdObjectVisible, {1}), 0) << "the guard has no texture left";
+}
+
+TEST_F(TdRender, ATranslucentMiddleMixesWithWhatLiesBehind) {
+    load(grille_corridor(8));
+    identity_tables();
+    // One level: every table is the identity at level 0, so the translucent
+    // look-up reads row texel, column background of the table as 256 x 256.
+    uint8_t* t = td_shades.table[0];
+    for (int32_t i = 0; i < 65536; ++i) t[i] = static_cast<uint8_t>((i >> 8) ^ (i & 255));
+    frames();
+    std::set<uint8_t> seen;
+    for (int32_t x = 120; x < 200; ++x) seen.insert(at(x, 99));
+    // The grille's texels 90 and 0 over the far wall's 77 (itself drawn through the same table).
+    const uint8_t far = t[77];
+    EXPECT_TRUE(seen.count(static_cast<uint8_t>(90 ^ far))) << "a bar over the far wall";
+    EXPECT_TRUE(seen.count(static_cast<uint8_t>(0 ^ far))) << "a hole mixes texel 0 too";
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(TdRender, AMirroredSlotDrawsItsColumnsRightToLeft) {
+    load(square_room(512, 64, 256, "RED"));
+    identity_tables();
+    // One side, one frame: a picture whose column c holds colour 100 + c.
+    QttPicture p{"RAMP", 16, 16, 16, 8};
+    for (int32_t c = 0; c < 16; ++c)
+        for (int32_t r = 0; r < 16; ++r) p.pixels.push_back(static_cast<uint8_t>(100 + c));
+    for (uint8_t mirror : {0, 1}) {
+        const std::string name = mirror ? "MRAMP" : "PRAMP";
+        const std::string file = write((name + ".qtt").c_str(), qtt_library(1, 1, {"RAMP"}, {mirror}, {p}));
+        td_load_texture(file.c_str(), name.c_str());
+        ASSERT_FALSE(td_error.set) << td_error.name;
+        ASSERT_EQ(td_cmd_object(1, 128, 256, 0, 0, 0, name.c_str(), nullptr), 0);
+        frames();
+        // The picture stands 16 units high at depth 64: rows 168 to 200 cross it.
+        // Its columns left to right on the screen: +y is the viewer's left.
+        std::vector<int32_t> shown;
+        for (int32_t x = 0; x < 320; ++x)
+            if (at(x, 180) >= 100 && at(x, 180) < 116) shown.push_back(at(x, 180));
+        ASSERT_FALSE(shown.empty());
+        if (mirror) {
+            EXPECT_EQ(shown.front(), 115);
+            EXPECT_EQ(shown.back(), 100);
+        } else {
+            EXPECT_EQ(shown.front(), 100);
+            EXPECT_EQ(shown.back(), 115);
+        }
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()) != bool(mirror));
+    }
+}
+
+// A 64 x 64 sprite image of one colour appended to the store.
+void add_sprite_image(uint8_t colour) {
+    ASSERT_EQ(ins_sprite(top_sprite_no + 1), 0);
+    auto* image = static_cast<uint8_t*>(qmalloc(64 * 64 + 4));
+    ASSERT_NE(image, nullptr);
+    image[0] = 64, image[1] = 0, image[2] = 64, image[3] = 0;
+    std::fill(image + 4, image + 4 + 64 * 64, colour);
+    tmp_sprite->width = tmp_sprite->height = 64;
+    tmp_sprite->image = image;
+    ASSERT_EQ(built_sprite_table(), 0);
+}
+
+TEST_F(TdRender, AnObjectOfA3dModelIsDrawnFromItEveryFrame) {
+    load(square_room(512, 64, 256, "RED"));
+    identity_tables();
+    // A 16 x 16 picture: one triangle over its top-left half, textured with colour 6.
+    const std::string model = write("model.txt", {});
+    {
+        const std::string text = "MaxX = 16\nMaxY = 16\nPointNumber = 3\nPoints:\n-8,-8,0\n7,-8,0\n-8,7,0\n"
+                                 "TriangleNumber = 1\nTriangles:\n0,1,2\nTextures:\n1,0,0,0,63,63,63,0\n";
+        FILE* f = std::fopen(model.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(load_3d_object(model.c_str(), "CUBE"), 0);
+    // Without sprites the drawing fails: latched, and the object is not drawn.
+    ASSERT_EQ(td_cmd_object(1, 128, 256, 40, 0, 0, "CUBE", nullptr), 0);
+    ASSERT_FALSE(td_error.set) << td_error.name;
+    frames();
+    EXPECT_EQ(error(), (Error{-1, "No Sprites"}));
+    EXPECT_EQ(value_of(kCmdTdObjectVisible, {1}), 0);
+    add_sprite_image(6);
+    frames();
+    ASSERT_FALSE(td_error.set) << td_error.name;
+    EXPECT_EQ(value_of(kCmdTdObjectVisible, {1}), 1);
+    // Facing the same way as the viewer, straight ahead: ((1,024 + 16) >> 5) & 61.
+    EXPECT_EQ(value_of(kCmdTdGetRelative, {1}), 32);
+    int32_t sixes = 0;
+    for (int32_t x = 0; x < 320; ++x)
+        for (int32_t r = 0; r < 200; ++r) sixes += at(x, r) == 6;
+    EXPECT_GT(sixes, 0) << "the model's triangle";
+    ASSERT_NE(obj(1)->own_picture, nullptr);
+    frames();
+    EXPECT_FALSE(td_error.set);
+    erase_3d_object("CUBE");
 }
 
 }  // namespace
