@@ -1,7 +1,8 @@
-// Entry points of the drawing commands for translated programs built so
-// far, over the runtime's drawing and shape commands: pixels on the screen
-// buffer and on the display page, lines, boxes, bars, textured triangles
-// and rectangles, the 3D objects, InLine and Set3dObject. A drawing
+// Entry points of the drawing commands for translated programs, over the
+// runtime's drawing and shape commands: pixels on the screen buffer and on
+// the display page, lines, boxes, bars, ellipses, the flood fill, Zoom,
+// textured triangles and rectangles, the 3D objects, InLine and
+// Set3dObject. A drawing
 // command shows the screen at once when automatic update is on.
 #include "compiled/entry.h"
 #include "runtime/line_walk.h"
@@ -24,6 +25,17 @@ void s_Draw(long dx, long dy) { updated(gfx_draw(i32(dx), i32(dy))); }
 void s_Box(long x1, long y1, long x2, long y2) { updated(gfx_box(i32(x1), i32(y1), i32(x2), i32(y2))); }
 // Bar fills through the screen clear, which shows the screen itself.
 void s_Bar(long x1, long y1, long x2, long y2) { failed(gfx_bar(i32(x1), i32(y1), i32(x2), i32(y2))); }
+void s_Circle(long x, long y, long r) { updated(gfx_circle(i32(x), i32(y), i32(r))); }
+void s_Ellipse(long x, long y, long rx, long ry) { updated(gfx_ellipse(i32(x), i32(y), i32(rx), i32(ry))); }
+void s_Fill(long x, long y) { updated(gfx_fill(i32(x), i32(y))); }
+void s_Zoom8(long x1, long y1, long x2, long y2, long x3, long y3, long x4, long y4) {
+    const int32_t args[8] = {i32(x1), i32(y1), i32(x2), i32(y2), i32(x3), i32(y3), i32(x4), i32(y4)};
+    updated(gfx_zoom(8, args));
+}
+void s_Zooma(long from, long x1, long y1, long x2, long y2, long to, long x3, long y3, long x4, long y4) {
+    const int32_t args[10] = {i32(from), i32(x1), i32(y1), i32(x2), i32(y2), i32(to), i32(x3), i32(y3), i32(x4), i32(y4)};
+    updated(gfx_zoom(10, args));
+}
 
 void s_Triangle7(long x0, long y0, long x1, long y1, long x2, long y2, long image) {
     const int32_t corners[6] = {i32(x0), i32(y0), i32(x1), i32(y1), i32(x2), i32(y2)};

@@ -101,6 +101,21 @@ inline int append_text(const char* text) {
     return str_acc ? 0 : 3;
 }
 
+// What copying a text (not empty) into the empty string accumulator and
+// freeing the copy at once leaves behind, done without the copy: the kept
+// block of a replaced text is gone, and the arena is as that copy and its
+// release would leave it.
+inline void as_if_copied(const char* text) {
+    const size_t n = std::strlen(text) + 2;
+    if (spare_text) {
+        if (!arena_resizes_in_place(spare_text, n)) arena_keep_room(n);
+        qfree(spare_text);
+        spare_text = nullptr;
+    } else {
+        arena_keep_room(n);
+    }
+}
+
 // Give up the old text of a string variable.
 inline void drop_text(char* text) {
     if (!text) return;
@@ -497,18 +512,26 @@ enum Kind : uint8_t {
     k_fail,           // the status n (a malformed instruction)
 };
 
-// An entry may also carry the instructions of no effect but on the number
-// mode and the pending operator that come right before its own ('f0', 'm+',
-// 'I', ...): `pre` of them, starting at `pos`; when no poll is due among
-// them they run together with the entry's instruction (their effect is
-// `pre_set` with `pre_op`), and otherwise only the first (`first_set` with
-// `first_op`), after which the entries that follow carry the rest.
+// What a run of instructions that only mark lines and statements, set the
+// number mode or the pending operator does: `set` says which (kSetsMode
+// with kModeFixed, kSetsOperator with `op`, kSetsLine with `line`,
+// kSetsOffset with `offset`, kClears: the accumulators cleared first).
+struct Effect {
+    uint8_t set, op;
+    int32_t line, offset;
+};
+constexpr uint8_t kSetsMode = 1, kModeFixed = 2, kSetsOperator = 4, kSetsLine = 8, kSetsOffset = 16, kClears = 32;
+
+// An entry may also carry such instructions that come right before its own
+// ('L', 'O', 'f0', 'm+', 'I', ...): `pre` of them, starting at `pos`; when
+// no poll is due among them they run together with the entry's instruction
+// (their effect is `pre_effect`), and otherwise only the first
+// (`first_effect`), after which the entries that follow carry the rest.
 struct Decoded {
     uint8_t kind;
     uint8_t a, b, c;
     uint8_t pre;
-    uint8_t pre_set, pre_op;      // kSetsMode, kModeFixed, kSetsOperator bits, and the operator
-    uint8_t first_set, first_op;
+    Effect pre_effect, first_effect;
     int32_t n, m;
     int32_t t;    // the entry of the instruction's target once found, else -1
     // A number's fraction digits as a fixed-point fraction of the scale
@@ -517,29 +540,51 @@ struct Decoded {
     int32_t pos;  // the instruction's position; the next entry's is the position after it
 };
 
-// What the leading instructions of an entry do.
-constexpr uint8_t kSetsMode = 1, kModeFixed = 2, kSetsOperator = 4;
-
-// True for the instructions that only set the number mode or the pending
-// operator, or do nothing.
+// True for the instructions that only mark a line or a statement, set the
+// number mode or the pending operator, or do nothing.
 inline bool sets_mode_or_operator(const Decoded& d) {
-    return d.kind == k_nop || d.kind == k_mode_int || d.kind == k_mode_fixed || d.kind == k_operator;
+    return d.kind == k_nop || d.kind == k_mode_int || d.kind == k_mode_fixed || d.kind == k_operator ||
+           d.kind == k_line || d.kind == k_stmt;
 }
 
-// What one such instruction does, added to the effect `set`/`op` of those before it.
-inline void add_effect(const Decoded& d, uint8_t& set, uint8_t& op) {
-    if (d.kind == k_mode_int) set = static_cast<uint8_t>((set & ~kModeFixed) | kSetsMode);
-    if (d.kind == k_mode_fixed) set |= kSetsMode | kModeFixed;
-    if (d.kind == k_operator) {
-        set |= kSetsOperator;
-        op = d.a;
+// What one such instruction does, added to the effect of those before it.
+inline void add_effect(const Decoded& d, Effect& e) {
+    switch (d.kind) {
+        case k_mode_int: e.set = static_cast<uint8_t>((e.set & ~kModeFixed) | kSetsMode); break;
+        case k_mode_fixed: e.set |= kSetsMode | kModeFixed; break;
+        case k_operator:
+            e.set |= kSetsOperator;
+            e.op = d.a;
+            break;
+        case k_line:
+        case k_stmt:
+            // A marker clears the accumulators and the operator and
+            // returns to integers; a line marker also starts offset 0.
+            e.set = static_cast<uint8_t>((e.set & ~kModeFixed) | kSetsMode | kSetsOperator | kSetsOffset | kClears);
+            e.op = 0;
+            if (d.kind == k_line) {
+                e.set |= kSetsLine;
+                e.line = d.n;
+                e.offset = 0;
+            } else {
+                e.offset = d.n;
+            }
+            break;
+        default: break;
     }
 }
 
 // Carry out such an effect.
-inline void apply_effect(uint8_t set, uint8_t op) {
+inline void apply_effect(const Effect& e) {
+    const uint8_t set = e.set;
+    if (set & kClears) {
+        // Only markers clear, and each sets the offset.
+        if (set & kSetsLine) pcode_line = e.line;
+        pcode_offset = e.offset;
+        clear_accumulators();
+    }
     if (set & kSetsMode) fixed_mode = (set & kModeFixed) != 0;
-    if (set & kSetsOperator) pending_op = op;
+    if (set & kSetsOperator) pending_op = e.op;
 }
 
 // Step over a number operand at p.
@@ -870,7 +915,8 @@ void make_room_for_trace() {
 }
 
 // In the entries [from, to) of a new trace, let each instruction that only
-// sets the mode or the operator carry the instruction that follows it (and
+// marks a line or a statement, sets the mode or the operator carry the
+// instruction that follows it (and
 // up to two more such instructions between them): its entry becomes that
 // instruction's, with these leading ones. The entries after it stay as they
 // are, so a poll among them, and a jump to any of them, finds them there.
@@ -879,20 +925,18 @@ void carry_leading_instructions(int32_t from, int32_t to) {
     Decoded* e = traces.entries;
     for (int32_t i = from; i < to; ++i) {
         if (!sets_mode_or_operator(e[i])) continue;
-        uint8_t set = 0, op = 0;
+        Effect all = {};
         int32_t j = i;
-        while (j < to && j - i < kMostLeading && sets_mode_or_operator(e[j])) add_effect(e[j++], set, op);
+        while (j < to && j - i < kMostLeading && sets_mode_or_operator(e[j])) add_effect(e[j++], all);
         if (j >= to || sets_mode_or_operator(e[j])) continue;
-        uint8_t first_set = 0, first_op = 0;
-        add_effect(e[i], first_set, first_op);
+        Effect first = {};
+        add_effect(e[i], first);
         Decoded carrier = e[j];
         carrier.pos = e[i].pos;
         carrier.t = -1;
         carrier.pre = static_cast<uint8_t>(j - i);
-        carrier.pre_set = set;
-        carrier.pre_op = op;
-        carrier.first_set = first_set;
-        carrier.first_op = first_op;
+        carrier.pre_effect = all;
+        carrier.first_effect = first;
         e[i] = carrier;
     }
 }
@@ -918,7 +962,7 @@ void mark_reading_calls(int32_t from, int32_t to) {
         bool shaped = false;
         while (j < to) {
             const Decoded& x = e[j];
-            if (x.pre_set & kSetsOperator) break;
+            if (x.pre_effect.set & kSetsOperator) break;
             count += x.pre + 1;
             const int32_t after = j + x.pre + 1;
             if (x.kind == k_argcount) {
@@ -928,7 +972,7 @@ void mark_reading_calls(int32_t from, int32_t to) {
             if (x.kind == k_command) {
                 if (!reads_only(x.n) || after >= to) break;
                 const Decoded& close = e[after];
-                if (close.kind != k_close_call || (close.pre_set & kSetsOperator)) break;
+                if (close.kind != k_close_call || (close.pre_effect.set & kSetsOperator)) break;
                 count += close.pre + 1;
                 j = after;
                 shaped = true;
@@ -939,7 +983,7 @@ void mark_reading_calls(int32_t from, int32_t to) {
             const bool text = x.kind == k_strvar || x.kind == k_literal;
             if ((!number && !text) || after >= to) break;
             const Decoded& slot = e[after];
-            if (slot.kind != (number ? k_arg : k_strarg) || (slot.pre_set & kSetsOperator)) break;
+            if (slot.kind != (number ? k_arg : k_strarg) || (slot.pre_effect.set & kSetsOperator)) break;
             count += slot.pre + 1;
             j = after + slot.pre + 1;
         }
@@ -947,6 +991,21 @@ void mark_reading_calls(int32_t from, int32_t to) {
         e[i].c = 1;
         e[i].m = j - i;
         e[i].n = count;
+    }
+}
+
+// In the entries [from, to) of a new trace, mark each string variable that
+// is compared with a literal right after it (its value, 'F', the literal,
+// 'E', with no leading instructions among them): c 1.
+void mark_literal_tests(int32_t from, int32_t to) {
+    Decoded* e = traces.entries;
+    for (int32_t i = from; i < to; ++i) {
+        if (e[i].kind != k_strvar) continue;
+        const int32_t j = i + e[i].pre + 1;
+        if (j + 2 >= to) continue;
+        if (e[j].kind == k_compare && e[j + 1].kind == k_literal && e[j + 2].kind == k_strtest && !e[j].pre &&
+            !e[j + 1].pre && !e[j + 2].pre)
+            e[i].c = 1;
     }
 }
 
@@ -977,6 +1036,7 @@ int32_t decode_trace(int32_t pos) {
         ++traces.count;
         carry_leading_instructions(first, traces.count - 1);
         mark_reading_calls(first, traces.count - 1);
+        mark_literal_tests(first, traces.count - 1);
         return first;
     }
 }
@@ -1055,6 +1115,38 @@ void forget_pcode_caches() {
     pcode_writes_seen = mem_watched_writes;
 }
 
+// Where a test goes on: d the test's entry, next the entry after it, holds
+// what the test found.
+Decoded* test_outcome(Decoded* d, Decoded* next, bool holds) {
+    if (holds) {
+        if (d->b == '1') next = jump_target(d, d->n);
+    } else if (d->b != '1') {
+        // Where a failed condition goes on depends only on where
+        // it stands: found once, kept as the target.
+        // The line markers taken on the way are kept with it:
+        // c tells which of line n and offset m they set.
+        if (d->t >= 0) {
+            if (d->c) {
+                if (d->c & 1) pcode_line = d->n;
+                pcode_offset = d->m;
+            }
+            next = traces.entries + d->t;
+        } else {
+            int32_t to = next->pos;
+            uint8_t set = 0;
+            int32_t line = 0, offset = 0;
+            if_false_scan(pcode_buf, to, set, line, offset);
+            if (set & 1) pcode_line = line;
+            if (set) pcode_offset = offset;
+            d->c = set;
+            d->n = line;
+            d->m = offset;
+            next = find_jump_target(d, to);
+        }
+    }
+    return next;
+}
+
 // ---- Calls of commands that only read ------------------------------------------------------------------
 
 // Run a call that mark_reading_calls marked, from its '[' entry d (its
@@ -1090,7 +1182,7 @@ bool run_reading_call(Decoded* d, int32_t& status, Decoded*& after) {
     str_acc = nullptr;
     const char* text = nullptr;
     for (Decoded* x = d + d->pre + 1; x < close; x += x->pre + 1) {
-        if (x->pre) apply_effect(x->pre_set, x->pre_op);
+        if (x->pre) apply_effect(x->pre_effect);
         switch (x->kind) {
             case k_var: {
                 int32_t v = *num_var(x->a, x->n);
@@ -1132,12 +1224,8 @@ bool run_reading_call(Decoded* d, int32_t& status, Decoded*& after) {
             case k_strarg:
                 if (x->a >= arg_high) arg_high = x->a + 1;
                 if (text && *text) {
-                    // The copy would have taken the kept block of a replaced
-                    // text, and the end of the call would have freed it.
-                    if (spare_text) {
-                        qfree(spare_text);
-                        spare_text = nullptr;
-                    }
+                    // The copy the end of the call would have freed.
+                    as_if_copied(text);
                     arg_str[x->a] = const_cast<char*>(text);
                 }
                 text = nullptr;
@@ -1150,7 +1238,7 @@ bool run_reading_call(Decoded* d, int32_t& status, Decoded*& after) {
             default: break;
         }
     }
-    if (close->pre) apply_effect(close->pre_set, close->pre_op);
+    if (close->pre) apply_effect(close->pre_effect);
     // The end of the call: the lent texts go back unfreed, the caller's
     // slots return, and the result joins the frame.
     for (int32_t k = 0; k < arg_high; ++k) arg_str[k] = nullptr;
@@ -1193,10 +1281,10 @@ int32_t run_loop() {
             // The leading instructions run together with d's own unless a
             // poll is due after one of them; then the first runs alone.
             if (countdown <= d->pre || !quiet) {
-                apply_effect(d->first_set, d->first_op);
+                apply_effect(d->first_effect);
                 goto poll;
             }
-            apply_effect(d->pre_set, d->pre_op);
+            apply_effect(d->pre_effect);
             countdown -= d->pre;
             next = d + d->pre + 1;
         }
@@ -1274,6 +1362,24 @@ int32_t run_loop() {
                 }
                 strvar_block = *var;
                 status = append_text(*var);
+                if (d->c && !status && quiet && countdown > 3) {
+                    // Compared with a literal right away ('F', the literal,
+                    // 'E'): the literal is compared where it stands, without
+                    // the copy the test would have freed.
+                    saved_left = acc;
+                    qfree(saved_left_str);
+                    saved_left_str = str_acc;
+                    str_acc = nullptr;
+                    acc = 0;
+                    pending_op = 0;
+                    Decoded* const test = next + 2;
+                    const char* lit = by_id(rt.lits, rt.lit_n, next[1].n);
+                    if (!lit || !*lit) lit = nullptr;
+                    if (lit) as_if_copied(lit);
+                    const bool eq = str_equal(saved_left_str, lit);
+                    countdown -= 3;
+                    next = test_outcome(test, test + 1, test->a == '6' ? !eq : eq);
+                }
                 break;
             }
             case k_literal: status = append_text(by_id(rt.lits, rt.lit_n, d->n)); break;
@@ -1378,32 +1484,7 @@ int32_t run_loop() {
                     holds = d->a == '6' ? !eq : eq;
                 }
                 clear_accumulators();
-                if (holds) {
-                    if (d->b == '1') next = jump_target(d, d->n);
-                } else if (d->b != '1') {
-                    // Where a failed condition goes on depends only on where
-                    // it stands: found once, kept as the target.
-                    // The line markers taken on the way are kept with it:
-                    // c tells which of line n and offset m they set.
-                    if (d->t >= 0) {
-                        if (d->c) {
-                            if (d->c & 1) pcode_line = d->n;
-                            pcode_offset = d->m;
-                        }
-                        next = traces.entries + d->t;
-                    } else {
-                        int32_t to = pc;
-                        uint8_t set = 0;
-                        int32_t line = 0, offset = 0;
-                        if_false_scan(code, to, set, line, offset);
-                        if (set & 1) pcode_line = line;
-                        if (set) pcode_offset = offset;
-                        d->c = set;
-                        d->n = line;
-                        d->m = offset;
-                        next = find_jump_target(d, to);
-                    }
-                }
+                next = test_outcome(d, next, holds);
                 break;
             }
             case k_clear: clear_accumulators(); break;

@@ -332,6 +332,26 @@ struct Arena {
         }
     }
 
+    // What realloc_block decides without doing it: true when the block stays in place.
+    bool resizes_in_place(const void* p, size_t n) const {
+        Where w;
+        if (!locate_start(p, &w)) return false;
+        if (n > w.size && !within_limit(n - w.size)) return false;
+        const size_t need = n + kRedzone;
+        if (w.large) return false;
+        const Slab& s = slabs[w.slab];
+        return need <= kClassSizes[s.cls] && (s.cls == 0 || need * 2 > kClassSizes[s.cls]);
+    }
+
+    // An allocation of n bytes and its release: only a new slab of its class stays.
+    void keep_room(size_t n) {
+        size_t need = n + kRedzone;
+        if (need == 0) need = 1;
+        if (n > 0xFFFFFFF0u || !within_limit(n) || need > kMaxSmall) return;
+        const int cls = kClassTable.of_units[(need + 15) / 16];
+        if (partial[cls].empty()) new_slab(cls);
+    }
+
     void* realloc_block(void* p, size_t n) {
         if (!p) return alloc(n);
         Where w;
@@ -473,6 +493,9 @@ Arena& arena() {
 void* arena_alloc(size_t n) { return arena().alloc(n); }
 void* arena_alloc_text(size_t n) { return arena().alloc(n, Share{Access::Text, 0}); }
 void* arena_realloc(void* p, size_t n) { return arena().realloc_block(p, n); }
+bool arena_resizes_in_place(const void* p, size_t n) { return arena().resizes_in_place(p, n); }
+void arena_keep_room(size_t n) { arena().keep_room(n); }
+
 void arena_free(void* p) {
     if (p) arena().free_block(p);
 }

@@ -19,6 +19,11 @@ void* arena_alloc_text(size_t n);
 void* arena_realloc(void* p, size_t n);
 // Return a block to the arena; nullptr is ignored.
 void arena_free(void* p);
+// True when resizing the live block at p to n bytes would keep it in place.
+bool arena_resizes_in_place(const void* p, size_t n);
+// Leave the arena as allocating n bytes and releasing them right away
+// would: a small size's class that has no slab with room gets one.
+void arena_keep_room(size_t n);
 
 // True when p points at the start of a live arena block.
 bool arena_owns(const void* p);

@@ -31,6 +31,7 @@
 #include "runtime/polygon.h"
 #include "runtime/runtime_stubs.h"
 #include "runtime/sound/sound.h"
+#include "runtime/sprite_store.h"
 #include "runtime/svga.h"
 #include "runtime/td/core.h"
 #include "runtime/td/latch.h"
@@ -117,9 +118,11 @@ int sound_start(const RunLimits& limits) {
     return alloc_sound_slots(limits.samples, limits.mods) ? kOutOfMemory : kOk;
 }
 
-// Sprites: the active sprite slots (slot 0 the mouse pointer); at the end
-// the sprite store, the 3D objects and the work buffers go too.
+// Sprites: the active sprite slots (slot 0 the mouse pointer) and no
+// palette of an earlier run's sprite file; at the end the sprite store, the
+// 3D objects and the work buffers go too.
 int sprites_start(const RunLimits& limits) {
+    std::memset(sprite_pal, 0, sizeof sprite_pal);
     return alloc_sprite_slots(limits.sprites) ? kOutOfMemory : kOk;
 }
 

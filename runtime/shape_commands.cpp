@@ -17,7 +17,6 @@
 #include "runtime/modex/modex.h"
 #include "runtime/objects3d.h"
 #include "runtime/polygon.h"
-#include "runtime/drawing.h"
 #include "runtime/screens.h"
 #include "runtime/sprite_store.h"
 #include "runtime/triangle.h"
@@ -65,10 +64,17 @@ void textured(bool masked, const uint8_t* texture, const int32_t* corners, const
     draw_triangle(masked ? maskcol : -1, v, screen.width, screen.pixels);
 }
 
-// The texture corners of the 7-argument triangle and of a rectangle's first half.
-constexpr int32_t kFirstHalf[6] = {0, 0, 0, 63, 63, 63};
-// The texture corners of a rectangle's second half.
-constexpr int32_t kSecondHalf[6] = {0, 0, 63, 0, 63, 63};
+// The texture corners (row u, column v) of the 7-argument triangle: its
+// corners take the texture's top left, top right and bottom right.
+constexpr int32_t kTriangleCorners[6] = {0, 0, 0, 63, 63, 63};
+// The texture corners of a rectangle's halves a-c-d and a-b-d, with a the
+// texture's top left, b its top right, c its bottom left and d its bottom
+// right, so that the texture lies as a triangle's does (screen x along its
+// columns, y along its rows). Taking the triangle's corners for a-c-d and
+// (0, 0), (63, 0), (63, 63) for a-b-d, as written, gives c the top right
+// texel and b the bottom left one: the texture came out transposed.
+constexpr int32_t kRectangleACD[6] = {0, 0, 63, 0, 63, 63};
+constexpr int32_t kRectangleABD[6] = {0, 0, 0, 63, 63, 63};
 
 }  // namespace
 
@@ -241,7 +247,7 @@ int gfx_polygon_outline() {
 int gfx_triangle(bool masked, const int32_t* uv, const int32_t* corners, int32_t image) {
     const uint8_t* texture = nullptr;
     if (int s = texture_check(image, &texture)) return s;
-    textured(masked, texture, corners, uv ? uv : kFirstHalf);
+    textured(masked, texture, corners, uv ? uv : kTriangleCorners);
     mark_screen_changed();
     return kOk;
 }
@@ -251,8 +257,8 @@ int gfx_rectangle(bool masked, const int32_t* corners, int32_t image) {
     if (int s = texture_check(image, &texture)) return s;
     const int32_t acd[6] = {corners[0], corners[1], corners[4], corners[5], corners[6], corners[7]};
     const int32_t abd[6] = {corners[0], corners[1], corners[2], corners[3], corners[6], corners[7]};
-    textured(masked, texture, acd, kFirstHalf);
-    textured(masked, texture, abd, kSecondHalf);
+    textured(masked, texture, acd, kRectangleACD);
+    textured(masked, texture, abd, kRectangleABD);
     mark_screen_changed();
     return kOk;
 }

@@ -40,18 +40,35 @@ void check_store() {
     if (n != 0) fail("count differs from the list");
 }
 
-// A scratch file of this process.
-std::string scratch(const char* name) { return "/tmp/qel_sprite_fuzz_" + std::to_string(getpid()) + name; }
+// A scratch file in a directory of this process's own (a small directory
+// keeps the DOS path layer's case-insensitive lookup quick).
+std::string scratch(const char* name) {
+    static const std::string dir = [] {
+        char templ[] = "/tmp/qel_sprite_fuzz_XXXXXX";
+        const char* made = mkdtemp(templ);
+        if (!made) return std::string("/tmp");
+        static std::string made_dir = made;
+        std::atexit([] { rmdir(made_dir.c_str()); });
+        return made_dir;
+    }();
+    return dir + "/" + name;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    vpc_reset(vpc_test_config());
-    const RunLimits limits = default_run_limits();
-    runtime_run_start(&limits, true);
-    set_screen_mode(3);
-    autoupdate = 0;
-    const std::string in = scratch(".qsp"), out = scratch("_out.qsp");
+    // One run in mode 3 serves every input; each starts from an empty store.
+    static const bool started = [] {
+        vpc_reset(vpc_test_config());
+        const RunLimits limits = default_run_limits();
+        runtime_run_start(&limits, true);
+        set_screen_mode(3);
+        autoupdate = 0;
+        return true;
+    }();
+    (void)started;
+    free_sprites();
+    const std::string in = scratch("in.qsp"), out = scratch("out.qsp");
     FILE* f = std::fopen(in.c_str(), "wb");
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
@@ -71,7 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (sprites_load(out.c_str(), 0) != kOk || top_sprite_no != count) fail("a saved store does not load back");
         check_store();
     }
-    runtime_run_end();
     std::remove(in.c_str());
     std::remove(out.c_str());
     return 0;

@@ -4,6 +4,12 @@ directory. Each group is one CTest test:
 
   artwork     the generated trakka2.bmp: size, depth, palette and icons
   startup     TRAKKA.QEL without a mouse and without a sound card
+  screens     TRAKKA.QEL driven by input scripts: the requester, the
+              menus, the main screen's pixels, placing and clearing a note
+              and saving, quitting; and a harness of its start-up
+  hostile_files  truncated and corrupted songs and WAV files
+  playback    Play Pattern heard in a WAV capture: where its rows start,
+              once or looping
   wav_files   the Samples screen's WAV reading and writing and Set Freq
   editing     cells, the block operations, the song table, the Pattern
               screen's writes and the effect names
@@ -17,7 +23,10 @@ directory. Each group is one CTest test:
 Expected bytes are laid out here from the file format Trakka writes, never
 taken from an earlier run.
 
-Usage: trakka_tests.py QELRT RUN_DIR GROUP
+  compiled    the translated Trakka (when it is built): the start-up
+              checks and the main screen
+
+Usage: trakka_tests.py QELRT RUN_DIR GROUP [TRAKKA_EXE]
 """
 import glob
 import os
@@ -27,7 +36,10 @@ import subprocess
 import sys
 import tempfile
 
-QELRT, RUN_DIR = None, None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "display"))
+import pngread  # noqa: E402
+
+QELRT, RUN_DIR, TRAKKA_EXE = None, None, None
 FAILURES = []
 
 
@@ -40,9 +52,28 @@ def check(name, cond, detail=""):
         print(f"ok   {name}")
 
 
+RUN_COUNT = [0]
+CLEANUP = []
+
+
+def short_temp_dir():
+    """A new directory whose path has only DOS-sized names (the file
+    selector lists the current directory by its DOS name)."""
+    base = tempfile.gettempdir()
+    while True:
+        RUN_COUNT[0] += 1
+        d = os.path.join(base, f"t{os.getpid() % 100000:05d}{RUN_COUNT[0] % 100:02d}")
+        try:
+            os.mkdir(d)
+            return d
+        except FileExistsError:
+            continue
+
+
 def run_dir_copy():
     """A scratch directory holding Trakka's sources and artwork."""
-    d = tempfile.mkdtemp(prefix="trakka_")
+    d = short_temp_dir()
+    CLEANUP.append(d)
     for f in glob.glob(os.path.join(RUN_DIR, "*.QEL")) + [os.path.join(RUN_DIR, "trakka2.bmp")]:
         shutil.copy(f, d)
     return d
@@ -362,6 +393,57 @@ Print Len(PATTERN_NAME$(1))
     check("a long name line is cut to 255", "255\n" in out, out)
 
 
+    # A sample of 70,000 bytes (a foreign file's word count with its top bit
+    # set) is cut to 65,534 with an alert; the next sample still reads right.
+    big = song_file("big", [("long", 70000, 0, 64, 0, 0), ("next", 4, 0, 64, 0, 0)], song=[0],
+                    patterns=bytes(1024), sample_data=bytes([1]) * 70000 + bytes([9, 8, 7, 6]))
+    out, d = harness("""
+ANSWERS$(1)="BIG.MOD"
+LOAD_SONG[1]
+Print SAMPLE_LENGTH(1);" ";Length(8);" ";SAMPLE_LENGTH(2);" ";Peek(Start(9)+1);" ";Peek(Start(9)+4)
+ANSWERS$(2)="BIG2.MOD"
+SAVE_SONG[1,1]
+""", {"BIG.MOD": big})
+    check("a sample past 65,534 bytes is cut with an alert",
+          "alert: Sample Cut To 65534 Bytes" in out and "65534 65536 4 9 6" in out, out)
+    got = open(os.path.join(d, "BIG2.MOD"), "rb").read()
+    check("the cut sample is written as 32,767 words", got[42:44] == b"\x7f\xff" and len(got) == 1084 + 1024 + 65538,
+          (got[42:44], len(got)))
+
+
+def test_hostile_files():
+    # Truncated and corrupted song and WAV files never end Trakka: each is
+    # read or refused, and the run ends normally.
+    import random
+    rnd = random.Random(28)
+    pattern = bytearray(1024)
+    pattern[0:4] = cell(428, 1)
+    good_mod = song_file("tune", [("a", 8, 3, 64, 2, 4)], song=[0, 0], patterns=bytes(pattern),
+                         sample_data=bytes(range(8)))
+    good_tmd = song_file("tune", [("a", 8, 3, 64, 2, 4)], song=[0], sig=b"8CHN", patterns=bytes(2048),
+                         sample_data=bytes(range(8)), names=["first"])
+    good_wav = wav(bytes(range(40)), channels=2, bits=16, chunks=b"fact" + struct.pack("<II", 4, 10))
+    files, body = {}, []
+    for n in range(24):
+        base = [good_mod, good_tmd, good_wav][n % 3]
+        data = bytearray(base)
+        if n % 2 == 0:
+            data = data[:rnd.randrange(len(data))]
+        for _ in range(rnd.randrange(1, 12)):
+            if data:
+                data[rnd.randrange(len(data))] = rnd.randrange(256)
+        name = f"F{n}." + ["MOD", "TMD", "WAV"][n % 3]
+        files[name] = bytes(data)
+        if n % 3 == 2:
+            body.append(f'LOAD_WAV[2,"{name}"]')
+        else:
+            body.append(f'ANSWERS$({len(body) + 1})="{name}" : ANSWER_POS={len(body) + 1} : LOAD_SONG[{1 - n % 3}]')
+        body.append(f'Print "{name} ";PATTERNS;" ";SONG_LENGTH;" ";TRACKS;" ";Err_No')
+    out, d = harness("\n".join(body), files)
+    check("corrupted and truncated files are read or refused, and the run ends normally",
+          out.count("\nF") + out.startswith("F") >= 24 and "Error" not in out, out[-400:])
+
+
 def wav(data, channels=1, bits=8, tag=1, fmt_extra=b"", chunks=b"", length=None):
     """A WAV file: RIFF header, fmt chunk (extra bytes after its 16), the
     chunks given, then the data chunk."""
@@ -527,11 +609,390 @@ Print A$;",";B$;",";C$;",";EFFECT_NAME$
     check("effect names", "None,Jump Row,Unknown,Unknown" in out, out)
 
 
+def gui_harness(body, script, env=None, files=None):
+    """Runs TRAKKA.QEL's start-up (mode, artwork, icons, colours, an empty
+    song, the main screen) and then BODY instead of the About box and the
+    main loop, with an input script: (stdout, dir)."""
+    d = run_dir_copy()
+    src = open(os.path.join(d, "TRAKKA.QEL")).read()
+    start = src[:src.index("ABOUT\nDRAW_SCREEN\n")]
+    includes = src[src.index('Include "TK_SONG.QEL"'):]
+    with open(os.path.join(d, "G.QEL"), "w") as f:
+        f.write(start + 'Include "BODY.QEL"\nEnd\n' + includes)
+    with open(os.path.join(d, "BODY.QEL"), "w") as f:
+        f.write(body.strip() + "\n")
+    with open(os.path.join(d, "script.txt"), "w") as f:
+        f.write(script.strip() + "\n")
+    for name, data in (files or {}).items():
+        with open(os.path.join(d, name), "wb") as f:
+            f.write(data)
+    e = {"QEL_INPUT": os.path.join(d, "script.txt")}
+    e.update(env or {})
+    out, status = run_qel(d, "G.QEL", e)
+    return out, status, d
+
+
+def shot_pixels(path):
+    """The RGB picture of a PNG capture: (width, height, pixel function)."""
+    w, h, rgb = pngread.read_rgb(open(path, "rb").read())
+    return w, h, lambda x, y: tuple(rgb[(y * w + x) * 3:(y * w + x) * 3 + 3])
+
+
+def artwork_rgb(index):
+    """The 8-bit RGB the display shows for a palette entry of the artwork."""
+    data = open(os.path.join(RUN_DIR, "trakka2.bmp"), "rb").read()
+    b, g, r = data[54 + 4 * index:54 + 4 * index + 3]
+    return tuple(((c >> 2) << 2) | ((c >> 2) >> 4) for c in (r, g, b))
+
+
+MAIN_SCREEN_HASH = 0x2c4ad5ddd980e571
+
+
+def fnv1a(data):
+    """The 64-bit FNV-1a hash of some bytes, as the frame log gives it."""
+    h = 0xcbf29ce484222325
+    for b in data:
+        h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def test_screens():
+    # The requester: "-","9" with a maximum of 7 gives -7; "9","9" gives 7;
+    # Backspace on 45 gives 4; Esc gives -1 and 0.
+    for keys, want in [("-9\\n", "1 -7"), ("99\\n", "1 7"), ("45\\x08\\n", "1 4"), ("5\\e", "-1 0"),
+                       ("-\\x087\\n", "1 7")]:
+        out, status, d = gui_harness("""
+REQUESTER[7,0,"Enter System FineTune Value (-7 to 7):"]
+R=Param
+Mode 1
+Print R;" ";INPUT_VALUE
+""", f"300 type {keys}\n2000 end")
+        check(f"requester keys {keys!r} give {want}", want + "\n" in out, out)
+    # The text requester types character keys only: Right types nothing.
+    out, status, d = gui_harness("""
+REQUESTER[22,1,"Enter New Name:"]
+Mode 1
+Print "[";INPUT_TEXT$;"]"
+""", "300 type ab\n400 key right\n450 key left\n500 type c\\n\n2000 end")
+    check("the text requester takes only character keys", "[abc]" in out, out)
+    # Set BlasterFreq 3000 becomes 4500.
+    out, status, d = gui_harness("""
+MENU_ACTION[3,0]
+Mode 1
+Print GetDefaultFreq
+""", "300 type 3000\\n\n3000 end")
+    # Trakka asks for 4500 Hz; the driver's lowest rate is 5000.
+    check("Set BlasterFreq 3000 asks for 4500: the driver runs at its lowest", "5000\n" in out, out)
+    # Alt alone opens File, Alt+S Song, Alt+P Prefs: the open title is drawn
+    # in the panel colour.
+    for keys, x, name in [("300 down alt\n400 up alt", 5, "File"),
+                          ("300 down alt\n350 key s\n400 up alt", 25, "Song"),
+                          ("300 down alt\n350 key p\n400 up alt", 50, "Prefs")]:
+        out, status, d = gui_harness("""
+Repeat
+  FRAME
+Until GetKeyPressed=56
+MENU_COMMAND[0]
+""", keys + "\n900 shot open.png\n1000 key esc\n1500 end")
+        w, h, px = shot_pixels(os.path.join(d, "open.png"))
+        others = [xx for xx in (5, 25, 50) if xx != x]
+        check(f"Alt {name}: that title is open",
+              px(x, 10) == artwork_rgb(207) and all(px(xx, 10) == artwork_rgb(37) for xx in others),
+              (px(5, 10), px(25, 10), px(50, 10), artwork_rgb(207)))
+
+    # The About box at start-up: its panel (75,95)-(225,225) in 207 with a
+    # black outline and a black shadow 4 pixels down and right, the clef
+    # pasted at (90,107).
+    d = run_dir_copy()
+    with open(os.path.join(d, "s.txt"), "w") as f:
+        f.write("600 shot about.png\n700 end\n")
+    out, status = run_qel(d, "TRAKKA.QEL", {"QEL_INPUT": os.path.join(d, "s.txt")})
+    w, h, px = shot_pixels(os.path.join(d, "about.png"))
+    check("About: the panel face, outline and shadow",
+          px(200, 150) == artwork_rgb(207) and px(75, 150) == (0, 0, 0) and px(227, 228) == (0, 0, 0)
+          and px(150, 95) == (0, 0, 0), (px(200, 150), px(75, 150), px(227, 228)))
+    clef = [px(x, y) for x in range(90, 102) for y in range(107, 139)]
+    check("About: the clef at (90,107)", any(c != artwork_rgb(207) for c in clef), "")
+
+    # The main screen as start-up leaves it, after the About box.
+    d = run_dir_copy()
+    with open(os.path.join(d, "s.txt"), "w") as f:
+        f.write("500 key space\n900 shot main.png\n1000 end\n")
+    out, status = run_qel(d, "TRAKKA.QEL", {"QEL_INPUT": os.path.join(d, "s.txt")})
+    w, h, px = shot_pixels(os.path.join(d, "main.png"))
+    check("main screen: mode 5, 320x400", (w, h) == (320, 400), (w, h))
+    check("main screen: the menu bar in 36 with a black line at y 13",
+          px(150, 5) == artwork_rgb(36) and px(150, 13) == (0, 0, 0), (px(150, 5), px(150, 13)))
+    check("main screen: song info box face 37, main area 36",
+          px(130, 58) == artwork_rgb(37) and px(200, 200 - 130) == artwork_rgb(36), (px(130, 58), px(200, 70)))
+    check("main screen: staff 1 panel 207 with its top line black at y 107",
+          px(200, 100) == artwork_rgb(207) and px(200, 107) == (0, 0, 0) and px(200, 111) == (0, 0, 0),
+          (px(200, 100), px(200, 107)))
+    check("main screen: the row buttons' strip grey, their boxes black",
+          px(78, 324) == artwork_rgb(8) and px(72, 320) == (0, 0, 0), (px(78, 324), px(72, 320)))
+    # The whole picture, pinned once its pixels above were checked; the PNG
+    # beside this file shows it (main_screen.png).
+    w, h, rgb = pngread.read_rgb(open(os.path.join(d, "main.png"), "rb").read())
+    check("main screen: the picture pinned in main_screen.png", fnv1a(rgb) == MAIN_SCREEN_HASH,
+          "%016x" % fnv1a(rgb))
+
+    # New song, Set Patterns 1, a left click at (37, 141), Save As: the
+    # cell at 1084 is C-1 (03 58 00 00); a second click clears it.
+    d = run_dir_copy()
+    script = """300 key space
+600 mouse 38 5
+650 buttons 1
+700 buttons 0
+800 mouse 60 30
+850 buttons 1
+900 buttons 0
+1200 type 1\\n
+1600 mouse 74 141
+1650 buttons 1
+1700 buttons 0
+1800 mouse 600 200
+1900 shot note.png
+2000 mouse 10 5
+2050 buttons 1
+2100 buttons 0
+2200 mouse 10 50
+2250 buttons 1
+2300 buttons 0
+2700 type ONE.TMD\\n
+9000 mouse 74 141
+9050 buttons 1
+9100 buttons 0
+9400 mouse 10 5
+9450 buttons 1
+9500 buttons 0
+9600 mouse 10 50
+9650 buttons 1
+9700 buttons 0
+10100 type TWO.TMD\\n
+18000 mouse 10 5
+18050 buttons 1
+18100 buttons 0
+18200 mouse 10 100
+18250 buttons 1
+18300 buttons 0
+18600 key enter
+18900 key enter
+20000 end"""
+    with open(os.path.join(d, "s.txt"), "w") as f:
+        f.write(script + "\n")
+    out, status = run_qel(d, "TRAKKA.QEL", {"QEL_INPUT": os.path.join(d, "s.txt")}, timeout=120)
+    one = open(os.path.join(d, "ONE.TMD"), "rb").read() if os.path.exists(os.path.join(d, "ONE.TMD")) else b""
+    two = open(os.path.join(d, "TWO.TMD"), "rb").read() if os.path.exists(os.path.join(d, "TWO.TMD")) else b""
+    check("a click at (37,141) writes C-1 at row 0, track 0: 03 58 00 00",
+          len(one) == 3136 and one[1084:1088] == bytes([3, 0x58, 0, 0]), (len(one), one[1084:1088]))
+    w, h, px = shot_pixels(os.path.join(d, "note.png"))
+    # C in octave 1 on staff 1 (top line 107): the note glyph (image 13) at
+    # (37, 131), its head's dark pixels from y 139; four ledger lines from
+    # (33, 127) 4 pixels apart.
+    check("the placed C-1 shows its glyph and four ledger lines",
+          px(37, 140) == artwork_rgb(1) and all(px(34, y) == (0, 0, 0) for y in (127, 131, 135, 139))
+          and px(34, 143) == artwork_rgb(207), (px(37, 140), [px(34, y) for y in (127, 131, 135, 139, 143)]))
+    check("a second click clears the cell to four zero bytes",
+          len(two) == 3136 and two[1084:1088] == bytes(4), (len(two), two[1084:1088]))
+    check("Quit, Really Quit? and Current Unsaved? answered: status 0", status == 0 and "End Of Program" in out,
+          (status, out[-200:]))
+
+    # Play Pattern on a cell with a sample: the row field moves on while it
+    # plays; Esc stops it and Trakka goes on (Quit then ends it).
+    out, status, d = gui_harness("""
+Reserve 8,202
+For I=1 To 200 : Poke Start(8)+I,((I/8) & 1)*100 : Next I
+SAMPLE_LENGTH(1)=200 : SAMPLE_VOLUME(1)=64 : SAMPLE_NAME$(1)="sq"
+SET_PATTERNS[1]
+CELL_AT[1,0,0]
+ModSetNote 6,Param,2,0,2,1,0,0
+PLAY[1]
+A=ModGetPlayRow
+Mode 1
+Print "row ";A
+""", "300 shot early.png\n1500 shot later.png\n1600 key esc\n3000 end")
+    check("Play Pattern plays and Esc stops it", "row " in out and status == 0, out)
+    w, h, px = shot_pixels(os.path.join(d, "early.png"))
+    w, h, px2 = shot_pixels(os.path.join(d, "later.png"))
+    field = [(x, y) for x in range(149, 168) for y in range(382, 392)]
+    check("the row field changes while the pattern plays", any(px(x, y) != px2(x, y) for x, y in field), "")
+
+
+    # The cell popup: opening it and clicking at once runs Sharp Toggle.
+    out, status, d = gui_harness("""
+ON_STAFF=1
+Repeat
+  FRAME
+Until MouseX=100
+' The main loop has read the pointer where the popup opens.
+A=MouseMoved
+CELL_POPUP[100,150,0,5]
+Mode 1
+Print "sharp ";SHARP
+""", "100 mouse 200 150\n400 buttons 1\n450 buttons 0\n2000 end")
+    check("opening the popup and clicking at once toggles the sharp", "sharp 1\n" in out, out)
+
+    # The Pattern screen: a grid click at (120,150) with the defaults writes
+    # A-2 with sample 1 (00 FE 10 00) on row 0; with 4 tracks the selector
+    # stops at track 4.
+    out, status, d = gui_harness("""
+SET_PATTERNS[1]
+PATTERN_SCREEN
+CELL_AT[1,0,0]
+B=Start(6)+Param
+R$=Str$(Peek(B))+" "+Str$(Peek(B+1))+" "+Str$(Peek(B+2))+" "+Str$(Peek(B+3))
+SET_TRACKS[4]
+PATTERN_SCREEN
+Mode 1
+Print R$;" ";UNSAVED;" ";RHYTHM_TRACK
+""", """300 mouse 240 150
+400 buttons 1
+450 buttons 0
+700 key esc
+1000 mouse 300 100
+1100 buttons 1
+1150 buttons 0
+1400 key esc
+3000 end""")
+    check("a Pattern-screen grid click writes 00 FE 10 00", "0 254 16 0 1" in out, out)
+    check("with 4 tracks the track selector stops at track 4", " 3\n" in out, out)
+
+
+def wav_frames(path):
+    """The rate and the frames (tuples of channel bytes) of an 8-bit WAV capture."""
+    data = open(path, "rb").read()
+    channels, rate = struct.unpack_from("<HI", data, 22)
+    pos = data.index(b"data") + 8
+    body = data[pos:]
+    return rate, [tuple(body[i:i + channels]) for i in range(0, len(body) - channels + 1, channels)]
+
+
+def sounding(frames, start=0, silent=False):
+    """The first frame from start on that is not silence (or, with silent,
+    that is), or -1."""
+    for i in range(start, len(frames)):
+        if any(b != 128 for b in frames[i]) != silent:
+            return i
+    return -1
+
+
+def next_note(frames, f):
+    """The first sound after the note that sounds at frame f has ended."""
+    end = sounding(frames, f, silent=True)
+    return sounding(frames, end) if end >= 0 else -1
+
+
+def test_playback():
+    # Play Pattern of a pattern with notes on rows 0 and 2: the player mixes
+    # for 45,000 Hz at 50 ticks a second, so a tick is 900 output frames and
+    # a row 6 ticks: row 2 starts 10,800 frames after row 0; with loop on the
+    # pattern starts again after its 64 rows (345,600 frames).
+    body = """
+Reserve 8,502
+For I=1 To 500 : Poke Start(8)+I,100 : Next I
+SAMPLE_LENGTH(1)=500 : SAMPLE_VOLUME(1)=64 : SAMPLE_NAME$(1)="dc"
+SET_PATTERNS[1]
+CELL_AT[1,0,0]
+ModSetNote 6,Param,2,0,2,1,0,0
+CELL_AT[1,2,0]
+ModSetNote 6,Param,2,0,2,1,0,0
+LOOP_ON=LOOP_WANTED
+PLAY[1]
+Mode 1
+Print "stopped"
+"""
+    for loop in (0, 1):
+        script = "20000 key esc\n21000 end" if loop else "20000 end"
+        out, status, d = gui_harness(body.replace("LOOP_WANTED", str(loop)), script,
+                                     {"QEL_AUDIO": "wav:play.wav"})
+        rate, frames = wav_frames(os.path.join(d, "play.wav"))
+        f0 = sounding(frames)
+        f2 = next_note(frames, f0)
+        check(f"loop {loop}: row 2 starts 10,800 frames after row 0", f0 >= 0 and f2 - f0 == 10800, (f0, f2))
+        again = next_note(frames, f2)
+        if loop == 0:
+            check("loop off: the pattern plays once and the play loop returns",
+                  again == -1 and "stopped" in out, (again, out[-100:]))
+        else:
+            check("loop on: the pattern starts again after its 64 rows",
+                  again > 0 and abs((again - f0) - 345600) < 2000, (again - f0 if again > 0 else again))
+
+
+    # Play Song: the position field moves on to the second position, the
+    # meter of a track playing a sample of volume 64 stands at 30 pixels
+    # (blue), the others stay dark; Esc stops the song.
+    out, status, d = gui_harness("""
+Reserve 8,502
+For I=1 To 500 : Poke Start(8)+I,100 : Next I
+SAMPLE_LENGTH(1)=500 : SAMPLE_VOLUME(1)=64
+SET_PATTERNS[2]
+SONG(1)=0 : SONG(2)=1 : SONG_LENGTH=2
+For P=1 To 2
+  For R=0 To 63
+    CELL_AT[P,R,0]
+    ModSetNote 6,Param,2,0,2,1,0,0
+  Next R
+Next P
+PLAY[0]
+A=ModGetPlayIndex
+Mode 1
+Print "index ";A
+""", "2000 shot first.png\n9500 shot second.png\n9600 key esc\n11000 end")
+    check("Play Song plays until Esc", "index " in out and status == 0, out)
+    w, h, px = shot_pixels(os.path.join(d, "first.png"))
+    w, h, px2 = shot_pixels(os.path.join(d, "second.png"))
+    field = [(x, y) for x in range(149, 168) for y in range(351, 362)]
+    check("the song position field moves on", any(px(x, y) != px2(x, y) for x, y in field), "")
+    blue = artwork_rgb(32)
+    check("the meter of track 1 stands at 30 pixels, in blue",
+          px(212, 360) == blue and px(212, 389) == blue and px(212, 359) == (0, 0, 0), (px(212, 360), px(212, 359)))
+    check("the meters of silent tracks stay dark", px(225, 385) == (0, 0, 0) and px(303, 385) == (0, 0, 0),
+          (px(225, 385), px(303, 385)))
+
+
+def test_compiled():
+    # The translated Trakka, run in a copy of its run directory: the same
+    # start-up checks, its error report in the compiled form.
+    d = run_dir_copy()
+    exe = os.path.join(d, "trakka")
+    shutil.copy(TRAKKA_EXE, exe)
+    e = dict(os.environ)
+    e.update({"QEL_HEADLESS": "1", "QEL_STDIN_KEYS": "0", "QEL_MOUSE": "0"})
+    p = subprocess.run([exe], cwd=d, env=e, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=60)
+    out = p.stdout.decode("latin-1")
+    check("translated, no mouse: the message and status 0",
+          out == "This program requires a mouse\n" and p.returncode == 0, (out, p.returncode))
+    e.update({"QEL_MOUSE": "1", "QEL_SOUNDCARD": "none"})
+    p = subprocess.run([exe], cwd=d, env=e, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=60)
+    out = p.stdout.decode("latin-1")
+    check("translated, no sound card: Error::Failed to Init SoundBlaster",
+          "Error::Failed to Init SoundBlaster" in out and p.returncode != 0, (out, p.returncode))
+    with open(os.path.join(d, "s.txt"), "w") as f:
+        f.write("500 key space\n900 shot main.png\n1000 end\n")
+    e.update({"QEL_SOUNDCARD": "4.05", "QEL_INPUT": os.path.join(d, "s.txt")})
+    p = subprocess.run([exe], cwd=d, env=e, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=60)
+    w, h, rgb = pngread.read_rgb(open(os.path.join(d, "main.png"), "rb").read()) \
+        if os.path.exists(os.path.join(d, "main.png")) else (0, 0, b"")
+    check("translated: the main screen shows as QELrt shows it", fnv1a(rgb) == MAIN_SCREEN_HASH,
+          (p.returncode, p.stdout[-300:]))
+
+
+
 def main():
-    global QELRT, RUN_DIR
+    global QELRT, RUN_DIR, TRAKKA_EXE
     QELRT, RUN_DIR, group = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    if len(sys.argv) > 4:
+        TRAKKA_EXE = os.path.abspath(sys.argv[4])
     {"artwork": test_artwork, "startup": test_startup, "song_files": test_song_files,
-     "wav_files": test_wav_files, "editing": test_editing}[group]()
+     "wav_files": test_wav_files, "editing": test_editing,
+     "screens": test_screens, "playback": test_playback, "hostile_files": test_hostile_files,
+     "compiled": test_compiled}[group]()
+    if not FAILURES:
+        for d in CLEANUP:
+            shutil.rmtree(d, ignore_errors=True)
     if FAILURES:
         print(f"{len(FAILURES)} failed")
         sys.exit(1)

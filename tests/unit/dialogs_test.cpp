@@ -4,6 +4,7 @@
 // part: keys at the keyboard controller, the mouse through its driver.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "platform/vpc.h"
 #include "runtime/alerts.h"
 #include "runtime/compositor.h"
+#include "runtime/core/banks.h"
 #include "runtime/core/break_state.h"
 #include "runtime/core/alloc.h"
 #include "runtime/core/commands.h"
@@ -198,6 +200,39 @@ TEST_F(DialogTest, GetPrinterStatusReadsTheStatusByte) {
     EXPECT_EQ(call(kCmdSetPrinter, {3}), kOutOfRange);
     EXPECT_EQ(call(kCmdSetPrinter, {-1}), kOutOfRange);
     EXPECT_EQ(call(kCmdSetPrinter, {2}), kOk);
+}
+
+// ---- Maps ----------------------------------------------------------------------
+
+TEST_F(DialogTest, MapCommandsCheckInOrder) {
+    EXPECT_EQ(call(kCmdMapBank, {0}), kOutOfRange);
+    EXPECT_EQ(call(kCmdMapBank, {1}), kNotReserved);
+    ASSERT_EQ(call(kCmdReserve, {1, 10}), kOk);
+    EXPECT_EQ(call(kCmdMapBank, {1}), kNotMapBank);
+    EXPECT_EQ(call(kCmdMapDraw, {0, 0}), kNotInGfxMode);
+    // A map of 2 x 2 tiles of 8 pixels, every tile image 1.
+    const uint8_t map[10] = {33, 2, 0, 2, 0, 8, 1, 1, 1, 1};
+    std::memcpy(mem_bank[0], map, sizeof map);
+    graphics_mode();
+    EXPECT_EQ(call(kCmdMapDraw, {0, 0}), kNoMapBank);
+    ASSERT_EQ(call(kCmdMapBank, {1}), kOk);
+    EXPECT_EQ(call(kCmdMapDraw, {0, 0}), kNoSprites);
+    EXPECT_EQ(call(kCmdMapMove, {0, 0}), kNoSprites);
+    ASSERT_EQ(call(kCmdGetSprite, {1, 0, 0, 7, 7}), kOk);
+    EXPECT_EQ(call(kCmdMapDraw, {-1, 0}), kBadWindowParameter);
+    EXPECT_EQ(call(kCmdMapDraw, {0, -1}), kBadWindowParameter);
+    ASSERT_EQ(call(kCmdMapDraw, {1, 0}), kOk);
+    EXPECT_EQ(value(kCmdGetMapX), 1);
+    EXPECT_EQ(value(kCmdGetMapY), 0);
+    const struct {
+        int32_t dx, dy, status;
+    } moves[] = {{9, 0, kOutOfRange}, {-9, 0, kOutOfRange}, {0, 9, kOutOfRange}, {0, -9, kOutOfRange},
+                 {8, 8, kOk}, {-8, -8, kOk}};
+    for (const auto& m : moves) EXPECT_EQ(call(kCmdMapMove, {m.dx, m.dy}), m.status) << m.dx << "," << m.dy;
+    mem_bank[0][0] = 0;
+    EXPECT_EQ(call(kCmdMapDraw, {0, 0}), kNotMapBank) << "the bank no longer holds a map";
+    ASSERT_EQ(call(kCmdErase, {1}), kOk);
+    EXPECT_EQ(call(kCmdMapMove, {1, 1}), kNotReserved);
 }
 
 // ---- Alert windows -----------------------------------------------------------------
@@ -684,6 +719,43 @@ TEST_F(DialogTest, FselNameLineScrollsAndEditsAndTheScreenComesBack) {
     EXPECT_EQ(line_row.substr(2, 25), "qrstuvwxyz0123456789ABCD ") << "the last 25 positions shown";
     EXPECT_EQ(std::string(freq.line, 5), "Zcdef") << "Del, then overwrite";
     EXPECT_EQ(screen_text(), before);
+}
+
+TEST_F(DialogTest, FselListKeysJumpToAFileAndChooseIt) {
+    steps = {[] { press(kScanTab); }, [] { type("g"); }, [] { press(kScanEnter); },
+             [] { press(kScanEnter); }};
+    EXPECT_EQ(call(kCmdFsel, {1, 1, "*.*", "Pick"}), kOk);
+    EXPECT_EQ(ret_text(), "C:\\GAMMA.QEL") << "the entry copied into the line, then taken";
+}
+
+TEST_F(DialogTest, FselOutOfMemoryIsStatus3) {
+    // The first allocation saves the covered rows, the second is the drive list.
+    steps = {[] { press(kScanEsc); }};
+    const char* path = nullptr;
+    qel_alloc_fail_after(2);
+    EXPECT_EQ(fsel_command(1, 1, "*.*", "Pick", &path), kOutOfMemory);
+    qel_alloc_fail_after(0);
+    f_req_out_of_mem = 0;
+    EXPECT_EQ(f_req_malfreecnt, 0);
+}
+
+TEST_F(DialogTest, GraphicsFselByTheMouse) {
+    graphics_mode();
+    mouse_on();
+    // At (0, 0): list rows of 9 pixels from y = 19: A:, C:, D:, SUB, ...; in SUB
+    // A:, C:, D:, .., DEEPER, INNER.TXT.
+    steps = {[] { pointer_at(20, 19 + 9 * 3 + 4); mouse_host_buttons(1); }, [] { mouse_host_buttons(0); },
+             [] { pointer_at(20, 19 + 9 * 5 + 4); mouse_host_buttons(1); }, [] { mouse_host_buttons(0); },
+             [] { mouse_host_buttons(1); },                                  [] { mouse_host_buttons(0); }};
+    EXPECT_EQ(call(kCmdFsel, {0, 0, "*.*", "Pick"}), kOk);
+    EXPECT_EQ(ret_text(), "C:\\SUB\\INNER.TXT");
+    ASSERT_EQ(change_dir("C:\\"), kOk);
+    // A typed name and the OKAY button (105..147, 38..52), released on it.
+    steps = {[] { type("alpha.txt"); }, [] { pointer_at(126, 45); mouse_host_buttons(1); }, [] {},
+             [] { mouse_host_buttons(0); }};
+    next_step = 0;
+    EXPECT_EQ(call(kCmdFsel, {0, 0, "*.*", "Pick"}), kOk);
+    EXPECT_EQ(ret_text(), "C:\\alpha.txt");
 }
 
 TEST_F(DialogTest, GraphicsFselRestoresTheScreen) {
