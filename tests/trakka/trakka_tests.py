@@ -353,8 +353,9 @@ Print
 SET_PATTERNS[100]
 Print PATTERNS;" ";PATTERN_NAME$(64)
 SONG(1)=0 : SONG(2)=5 : SONG(3)=2 : SONG(4)=9 : SONG_LENGTH=4
+PATTERN=10
 SET_PATTERNS[3]
-Print PATTERNS;" ";SONG_LENGTH;" ";SONG(1);" ";SONG(2);" ";SONG(3)
+Print PATTERNS;" ";SONG_LENGTH;" ";SONG(1);" ";SONG(2);" ";SONG(3);" ";PATTERN
 CHANGE_TRACKS[5]
 CELL_AT[1,1,3]
 ModSetNote 6,Param,2,0,1,1,0,0
@@ -364,7 +365,8 @@ CELL_AT[1,1,3]
 Print TRACKS;" ";SIGNATURE$;" ";FIRST_TRACK;" ";RHYTHM_TRACK;" ";BLOCK_TRACK;" ";ModGetNote(6,Param)
 """)
     check("Set Patterns 100 gives 64 patterns", "64 P_63\n" in out, out)
-    check("lowering the count removes positions of dropped patterns", "3 2 0 2 -1" in out, out)
+    check("lowering the count removes positions of dropped patterns and keeps the current pattern",
+          "3 2 0 2 -1 3" in out, out)
     check("Set Tracks 5 is refused", "alert: Illegal Track Number" in out, out)
     check("Set Tracks 4 keeps track 3 and brings the track numbers into range", "4 M.K. 0 3 3 2" in out, out)
 
@@ -609,14 +611,34 @@ Print A$;",";B$;",";C$;",";EFFECT_NAME$
     check("effect names", "None,Jump Row,Unknown,Unknown" in out, out)
 
 
-def gui_harness(body, script, env=None, files=None):
+STUB_WINDOWS = """
+Procedure ALERT[X,Y,M$]
+  Print #2,"alert: ";M$
+EndProc
+Procedure ASK_YES_NO[X,Y,M$]
+  Print #2,"ask: ";M$
+EndProc 1
+Procedure ASK_FILE$[X,Y,M$,T$]
+  Print #2,"fsel: ";T$
+EndProc ""
+Procedure PROGRESS[V,T,L]
+EndProc
+"""
+
+
+def gui_harness(body, script, env=None, files=None, stub_windows=False):
     """Runs TRAKKA.QEL's start-up (mode, artwork, icons, colours, an empty
     song, the main screen) and then BODY instead of the About box and the
-    main loop, with an input script: (stdout, dir)."""
+    main loop, with an input script: (stdout, status, dir). With
+    stub_windows the alerts and questions are written to WINS.TXT instead
+    (every question answered Yes)."""
     d = run_dir_copy()
     src = open(os.path.join(d, "TRAKKA.QEL")).read()
     start = src[:src.index("ABOUT\nDRAW_SCREEN\n")]
     includes = src[src.index('Include "TK_SONG.QEL"'):]
+    if stub_windows:
+        includes = includes.replace('Include "TK_WINS.QEL"\n', STUB_WINDOWS)
+        start += 'OpenOut 2,"WINS.TXT"\n'
     with open(os.path.join(d, "G.QEL"), "w") as f:
         f.write(start + 'Include "BODY.QEL"\nEnd\n' + includes)
     with open(os.path.join(d, "BODY.QEL"), "w") as f:
@@ -645,7 +667,7 @@ def artwork_rgb(index):
     return tuple(((c >> 2) << 2) | ((c >> 2) >> 4) for c in (r, g, b))
 
 
-MAIN_SCREEN_HASH = 0x2c4ad5ddd980e571
+MAIN_SCREEN_HASH = 0x03879f66fddf7767
 
 
 def fnv1a(data):
@@ -856,6 +878,86 @@ Print R$;" ";UNSAVED;" ";RHYTHM_TRACK
 3000 end""")
     check("a Pattern-screen grid click writes 00 FE 10 00", "0 254 16 0 1" in out, out)
     check("with 4 tracks the track selector stops at track 4", " 3\n" in out, out)
+
+
+    # The Score view's columns: with scroll 0 the column at x 27 is a bar
+    # line and selects nothing; with scroll 3 it is row 2, and a click
+    # there places the note; with effect None the input effect becomes
+    # Arpeggio.
+    out, status, d = gui_harness("""
+SET_PATTERNS[1]
+Repeat
+  FRAME
+Until MouseX=27
+TRACK_POINTER
+A$=Str$(ON_STAFF)
+SCROLL=3
+DRAW_SCREEN
+TRACK_POINTER
+A$=A$+" "+Str$(ON_STAFF)+" "+Str$(POINTER_ROW)+" "+Str$(NOTE_LETTER)+" "+Str$(NOTE_OCTAVE)
+PLACE_NOTE
+CELL_AT[1,2,0]
+C=Param
+EFFECT_NAME[EFFECT]
+Mode 1
+Print A$;" ";ModGetNote(6,C);" ";ModGetOctave(6,C);" ";EFFECT_NAME$
+""", "100 mouse 54 141\n3000 end")
+    check("scroll 0: the column at x 27 selects nothing; scroll 3: it is row 2",
+          "0 1 2 2 1" in out, out)
+    check("the click places C-1 on row 2 and the input effect reads Arpeggio", "2 1 Arpeggio\n" in out, out)
+
+    # The Structure screen's Remove asks "Remove <n>:<name>"; the Pattern
+    # screen's Paste before any Copy says "No Pattern Copied".
+    out, status, d = gui_harness("""
+SET_PATTERNS[2]
+SONG(1)=1 : SONG_LENGTH=1
+STRUCTURE_SCREEN
+A=SONG_LENGTH
+PATTERN_SCREEN
+Close 2
+Mode 1
+Print A
+""", """300 mouse 200 105
+350 buttons 1
+400 buttons 0
+500 mouse 250 210
+550 buttons 1
+600 buttons 0
+900 key esc
+1200 mouse 560 100
+1250 buttons 1
+1300 buttons 0
+1600 key esc
+3000 end""", stub_windows=True)
+    wins = open(os.path.join(d, "WINS.TXT")).read() if os.path.exists(os.path.join(d, "WINS.TXT")) else ""
+    check("Remove asks for the position's pattern and removes it", "ask: Remove 2:P_1\n" in wins and "0\n" in out,
+          (wins, out))
+    check("Paste before any Copy on the Pattern screen", "ask: No Pattern Copied\n" in wins, wins)
+
+
+    # A stored fine tune of 15 shows as -1: the Samples screen's first value
+    # box against the text "-1" drawn there by the runtime itself.
+    out, status, d = gui_harness("""
+SAMPLE_FINE(1)=15
+DRAW_SAMPLE_PARAMS[0,1]
+FRAME
+Repeat
+  FRAME
+Until MouseX=1
+Ink 0
+Bar 235,139 To 259,150
+Ink 37
+Text 234,141,"-1"
+FRAME
+Repeat
+  FRAME
+Until MouseX=2
+""", "500 shot fine.png\n600 mouse 2 10\n1000 shot want.png\n1100 mouse 4 10\n1500 end")
+    w, h, px = shot_pixels(os.path.join(d, "fine.png"))
+    w, h, want = shot_pixels(os.path.join(d, "want.png"))
+    box = [(x, y) for x in range(234, 261) for y in range(138, 152)]
+    check("a stored fine tune of 15 shows as -1", all(px(x, y) == want(x, y) for x, y in box)
+          and any(px(x, y) != (0, 0, 0) for x, y in box), "")
 
 
 def wav_frames(path):
