@@ -4,6 +4,7 @@
 // map redraws and one-step scrolls of a map of 16-pixel tiles filling the
 // window. The "triangles", "objects" and "redraws" counters are per second.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -65,7 +66,7 @@ BENCHMARK(BM_TexturedTriangleMasked);
 // A cube of 12 triangles, 80 pixels across, turned a little every draw.
 void BM_Object3dCube(benchmark::State& state) {
     set_up();
-    const std::string path = "/tmp/qel-bench-cube.txt";
+    const std::string path = "/tmp/qel-bench-cube-" + std::to_string(getpid()) + ".txt";
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fputs("PointNumber=8\nPoints:\n", f);
     for (int x : {-40, 40})
@@ -77,6 +78,7 @@ void BM_Object3dCube(benchmark::State& state) {
     for (int i = 0; i < 12; ++i) std::fputs("9,0,0,0,63,63,63,0\n", f);
     std::fclose(f);
     load_3d_object(path.c_str(), "cube");
+    std::remove(path.c_str());
     float a = 0;
     for (auto _ : state) {
         draw_3d_object(160, 120, 60, a, a * 0.7f, a * 0.3f, "cube", 0);

@@ -1117,7 +1117,7 @@ void forget_pcode_caches() {
 
 // Where a test goes on: d the test's entry, next the entry after it, holds
 // what the test found.
-Decoded* test_outcome(Decoded* d, Decoded* next, bool holds) {
+[[gnu::always_inline]] inline Decoded* test_outcome(Decoded* d, Decoded* next, bool holds) {
     if (holds) {
         if (d->b == '1') next = jump_target(d, d->n);
     } else if (d->b != '1') {

@@ -24,7 +24,7 @@
 namespace {
 
 // A signed step from a byte: -64 to 63.
-int32_t step(uint8_t b) { return int32_t(b) - 128 >> 1; }
+int32_t step(uint8_t b) { return (int32_t(b) - 128) >> 1; }
 
 // Bank n as the input's bytes, as Reserve and Poke make it.
 void fill_bank(int32_t n, const uint8_t* data, size_t size) {

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "platform/arena.h"
 #include "platform/config.h"
@@ -43,15 +42,21 @@ void add_image(int32_t w, int32_t h) {
     built_sprite_table();
 }
 
-// The file the input is written to, one per process.
-const std::string& object_file() {
-    static const std::string path = [] {
-        char name[] = "/tmp/qel-fuzz-object-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
+// The file the input is written to, one per process, removed at its exit.
+char object_path[] = "/tmp/qel-fuzz-object-XXXXXX";
+
+// Remove the input file.
+void remove_object_file() { unlink(object_path); }
+
+const char* object_file() {
+    static const bool made = [] {
+        const int fd = mkstemp(object_path);
+        if (fd < 0) return false;
+        close(fd);
+        std::atexit(remove_object_file);
+        return true;
     }();
-    return path;
+    return made ? object_path : nullptr;
 }
 
 // Draw the object onto the drawing screen and into a picture, freed at once.
@@ -68,7 +73,8 @@ void draw_all(float a) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
     arena_set_limit(size_t(64) << 20);
-    FILE* f = std::fopen(object_file().c_str(), "wb");
+    if (!object_file()) return 0;
+    FILE* f = std::fopen(object_file(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
@@ -80,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     add_image(32, 32);
     add_image(64, 64);
     add_image(64, 1);
-    load_3d_object(object_file().c_str(), "fuzz");
+    load_3d_object(object_file(), "fuzz");
     maskcol = 3;
     draw_all(0.0f);
     draw_all(0.7f);

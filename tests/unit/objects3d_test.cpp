@@ -3,6 +3,7 @@
 // projection of the points, the far-to-near order, the checks of textures
 // and corners while drawing, rendering into pictures, and the object list.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,9 +20,12 @@ struct Objects3dTest : ShapesRun {
         ShapesRun::SetUp();
         ASSERT_EQ(set_screen_mode(4), 0);
     }
-    // Load `text` as object `name`; the loader's result.
+    // Load `text` as object `name`; the loader's result. The file goes at once.
     int load(const std::string& name, const std::string& text) {
-        return load_3d_object(write_file("obj3d_" + name + ".txt", text).c_str(), name.c_str());
+        const std::string path = write_file("obj3d_" + name + ".txt", text);
+        const int result = load_3d_object(path.c_str(), name.c_str());
+        std::remove(path.c_str());
+        return result;
     }
     // The projected point i of object `name` after a draw.
     static std::pair<int32_t, int32_t> view(const char* name, int i) {
@@ -104,6 +108,7 @@ TEST_F(Objects3dTest, AMissingFileIsMinusOneAndMemoryRunningOutMinusTwo) {
     qel_alloc_fail_after(3);
     EXPECT_EQ(load_3d_object(path.c_str(), "big"), -2);
     qel_alloc_fail_after(0);
+    std::remove(path.c_str());
     // The object stays listed with what it had.
     ASSERT_NE(lookup_3d_object("big"), nullptr);
     EXPECT_EQ(lookup_3d_object("big")->points, 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -59,9 +60,10 @@ struct ShapesRun : testing::Test {
         for (int32_t i = 0; i < g_winresx * g_winresy; ++i) n += vdu_scr[4 + i] != 0;
         return n;
     }
-    // A file of the test's own, written with `text`; its path.
+    // A file of the test's own (named after the process, as other runs may
+    // share the directory), written with `text`; its path.
     static std::string write_file(const std::string& name, const std::string& text) {
-        const std::string path = testing::TempDir() + name;
+        const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
         FILE* f = std::fopen(path.c_str(), "wb");
         EXPECT_NE(f, nullptr);
         if (f) {
