@@ -25,7 +25,8 @@ taken from an earlier run.
 
   compiled    the translated Trakka (when it is built): the start-up
               checks, the main screen, a note placed, saved and cleared,
-              and Quit
+              and Quit; the playback group translated (qel2c and qelcc
+              beside QELrt)
 
 Usage: trakka_tests.py QELRT RUN_DIR GROUP [TRAKKA_EXE]
 """
@@ -627,12 +628,12 @@ EndProc
 """
 
 
-def gui_harness(body, script, env=None, files=None, stub_windows=False):
+def gui_harness(body, script, env=None, files=None, stub_windows=False, translated=False):
     """Runs TRAKKA.QEL's start-up (mode, artwork, icons, colours, an empty
     song, the main screen) and then BODY instead of the About box and the
     main loop, with an input script: (stdout, status, dir). With
     stub_windows the alerts and questions are written to WINS.TXT instead
-    (every question answered Yes)."""
+    (every question answered Yes); translated runs it translated."""
     d = run_dir_copy()
     src = open(os.path.join(d, "TRAKKA.QEL")).read()
     start = src[:src.index("ABOUT\nDRAW_SCREEN\n")]
@@ -651,8 +652,25 @@ def gui_harness(body, script, env=None, files=None, stub_windows=False):
             f.write(data)
     e = {"QEL_INPUT": os.path.join(d, "script.txt")}
     e.update(env or {})
+    if translated:
+        return run_translated_source(d, "G.QEL", e) + (d,)
     out, status = run_qel(d, "G.QEL", e)
     return out, status, d
+
+
+def run_translated_source(d, source, env):
+    """Translates a source in d with qel2c, builds it with qelcc (both beside
+    QELrt) and runs it there headless: (stdout, status)."""
+    bindir = os.path.dirname(QELRT)
+    subprocess.run([os.path.join(bindir, "qel2c"), source], cwd=d, check=True, stdout=subprocess.DEVNULL)
+    c_file = os.path.splitext(source)[0] + ".C"
+    subprocess.run([os.path.join(bindir, "qelcc"), c_file, "-o", "prog"], cwd=d, check=True)
+    e = dict(os.environ)
+    e.update({"QEL_HEADLESS": "1", "QEL_STDIN_KEYS": "0"})
+    e.update(env)
+    p = subprocess.run([os.path.join(d, "prog")], cwd=d, env=e, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    return p.stdout.decode("latin-1"), p.returncode
 
 
 def shot_pixels(path):
@@ -991,7 +1009,7 @@ def next_note(frames, f):
     return sounding(frames, end) if end >= 0 else -1
 
 
-def test_playback():
+def test_playback(translated=False):
     # Play Pattern of a pattern with notes on rows 0 and 2: the player mixes
     # for 45,000 Hz at 50 ticks a second, so a tick is 900 output frames and
     # a row 6 ticks: row 2 starts 10,800 frames after row 0; with loop on the
@@ -1013,17 +1031,17 @@ Print "stopped"
     for loop in (0, 1):
         script = "20000 key esc\n21000 end" if loop else "20000 end"
         out, status, d = gui_harness(body.replace("LOOP_WANTED", str(loop)), script,
-                                     {"QEL_AUDIO": "wav:play.wav"})
+                                     {"QEL_AUDIO": "wav:play.wav"}, translated=translated)
         rate, frames = wav_frames(os.path.join(d, "play.wav"))
         f0 = sounding(frames)
         f2 = next_note(frames, f0)
-        check(f"loop {loop}: row 2 starts 10,800 frames after row 0", f0 >= 0 and f2 - f0 == 10800, (f0, f2))
+        check(f"loop {loop}{' (translated)' if translated else ''}: row 2 starts 10,800 frames after row 0", f0 >= 0 and f2 - f0 == 10800, (f0, f2))
         again = next_note(frames, f2)
         if loop == 0:
-            check("loop off: the pattern plays once and the play loop returns",
+            check(f"loop off: the pattern plays once and the play loop returns{' (translated)' if translated else ''}",
                   again == -1 and "stopped" in out, (again, out[-100:]))
         else:
-            check("loop on: the pattern starts again after its 64 rows",
+            check(f"loop on: the pattern starts again after its 64 rows{' (translated)' if translated else ''}",
                   again > 0 and abs((again - f0) - 345600) < 2000, (again - f0 if again > 0 else again))
 
 
@@ -1046,16 +1064,16 @@ PLAY[0]
 A=ModGetPlayIndex
 Mode 1
 Print "index ";A
-""", "2000 shot first.png\n9500 shot second.png\n9600 key esc\n11000 end")
-    check("Play Song plays until Esc", "index " in out and status == 0, out)
+""", "2000 shot first.png\n9500 shot second.png\n9600 key esc\n11000 end", translated=translated)
+    check(f"Play Song plays until Esc{' (translated)' if translated else ''}", "index " in out and status == 0, out)
     w, h, px = shot_pixels(os.path.join(d, "first.png"))
     w, h, px2 = shot_pixels(os.path.join(d, "second.png"))
     field = [(x, y) for x in range(149, 168) for y in range(351, 362)]
-    check("the song position field moves on", any(px(x, y) != px2(x, y) for x, y in field), "")
+    check(f"the song position field moves on{' (translated)' if translated else ''}", any(px(x, y) != px2(x, y) for x, y in field), "")
     blue = artwork_rgb(32)
-    check("the meter of track 1 stands at 30 pixels, in blue",
+    check(f"the meter of track 1 stands at 30 pixels, in blue{' (translated)' if translated else ''}",
           px(212, 360) == blue and px(212, 389) == blue and px(212, 359) == (0, 0, 0), (px(212, 360), px(212, 359)))
-    check("the meters of silent tracks stay dark", px(225, 385) == (0, 0, 0) and px(303, 385) == (0, 0, 0),
+    check(f"the meters of silent tracks stay dark{' (translated)' if translated else ''}", px(225, 385) == (0, 0, 0) and px(303, 385) == (0, 0, 0),
           (px(225, 385), px(303, 385)))
 
 
@@ -1097,6 +1115,7 @@ def test_compiled():
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
         return p.stdout.decode("latin-1"), p.returncode
     note_save_quit_flow("translated: ", run_translated)
+    test_playback(translated=True)
 
 
 
