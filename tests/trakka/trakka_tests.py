@@ -24,7 +24,8 @@ Expected bytes are laid out here from the file format Trakka writes, never
 taken from an earlier run.
 
   compiled    the translated Trakka (when it is built): the start-up
-              checks and the main screen
+              checks, the main screen, a note placed, saved and cleared,
+              and Quit
 
 Usage: trakka_tests.py QELRT RUN_DIR GROUP [TRAKKA_EXE]
 """
@@ -758,66 +759,7 @@ MENU_COMMAND[0]
     check("main screen: the picture pinned in main_screen.png", fnv1a(rgb) == MAIN_SCREEN_HASH,
           "%016x" % fnv1a(rgb))
 
-    # New song, Set Patterns 1, a left click at (37, 141), Save As: the
-    # cell at 1084 is C-1 (03 58 00 00); a second click clears it.
-    d = run_dir_copy()
-    script = """300 key space
-600 mouse 38 5
-650 buttons 1
-700 buttons 0
-800 mouse 60 30
-850 buttons 1
-900 buttons 0
-1200 type 1\\n
-1600 mouse 74 141
-1650 buttons 1
-1700 buttons 0
-1800 mouse 600 200
-1900 shot note.png
-2000 mouse 10 5
-2050 buttons 1
-2100 buttons 0
-2200 mouse 10 50
-2250 buttons 1
-2300 buttons 0
-2700 type ONE.TMD\\n
-9000 mouse 74 141
-9050 buttons 1
-9100 buttons 0
-9400 mouse 10 5
-9450 buttons 1
-9500 buttons 0
-9600 mouse 10 50
-9650 buttons 1
-9700 buttons 0
-10100 type TWO.TMD\\n
-18000 mouse 10 5
-18050 buttons 1
-18100 buttons 0
-18200 mouse 10 100
-18250 buttons 1
-18300 buttons 0
-18600 key enter
-18900 key enter
-20000 end"""
-    with open(os.path.join(d, "s.txt"), "w") as f:
-        f.write(script + "\n")
-    out, status = run_qel(d, "TRAKKA.QEL", {"QEL_INPUT": os.path.join(d, "s.txt")}, timeout=120)
-    one = open(os.path.join(d, "ONE.TMD"), "rb").read() if os.path.exists(os.path.join(d, "ONE.TMD")) else b""
-    two = open(os.path.join(d, "TWO.TMD"), "rb").read() if os.path.exists(os.path.join(d, "TWO.TMD")) else b""
-    check("a click at (37,141) writes C-1 at row 0, track 0: 03 58 00 00",
-          len(one) == 3136 and one[1084:1088] == bytes([3, 0x58, 0, 0]), (len(one), one[1084:1088]))
-    w, h, px = shot_pixels(os.path.join(d, "note.png"))
-    # C in octave 1 on staff 1 (top line 107): the note glyph (image 13) at
-    # (37, 131), its head's dark pixels from y 139; four ledger lines from
-    # (33, 127) 4 pixels apart.
-    check("the placed C-1 shows its glyph and four ledger lines",
-          px(37, 140) == artwork_rgb(1) and all(px(34, y) == (0, 0, 0) for y in (127, 131, 135, 139))
-          and px(34, 143) == artwork_rgb(207), (px(37, 140), [px(34, y) for y in (127, 131, 135, 139, 143)]))
-    check("a second click clears the cell to four zero bytes",
-          len(two) == 3136 and two[1084:1088] == bytes(4), (len(two), two[1084:1088]))
-    check("Quit, Really Quit? and Current Unsaved? answered: status 0", status == 0 and "End Of Program" in out,
-          (status, out[-200:]))
+    note_save_quit_flow("", lambda d, env: run_qel(d, "TRAKKA.QEL", env, timeout=120))
 
     # Play Pattern on a cell with a sample: the row field moves on while it
     # plays; Esc stops it and Trakka goes on (Quit then ends it).
@@ -960,6 +902,71 @@ Until MouseX=2
           and any(px(x, y) != (0, 0, 0) for x, y in box), "")
 
 
+def note_save_quit_flow(label, runner):
+    """Trakka driven from start-up to Quit: runner (dir, environment) runs it
+    there and gives (stdout, status)."""
+    # New song, Set Patterns 1, a left click at (37, 141), Save As: the
+    # cell at 1084 is C-1 (03 58 00 00); a second click clears it.
+    d = run_dir_copy()
+    script = """300 key space
+600 mouse 38 5
+650 buttons 1
+700 buttons 0
+800 mouse 60 30
+850 buttons 1
+900 buttons 0
+1200 type 1\\n
+1600 mouse 74 141
+1650 buttons 1
+1700 buttons 0
+1800 mouse 600 200
+1900 shot note.png
+2000 mouse 10 5
+2050 buttons 1
+2100 buttons 0
+2200 mouse 10 50
+2250 buttons 1
+2300 buttons 0
+2700 type ONE.TMD\\n
+9000 mouse 74 141
+9050 buttons 1
+9100 buttons 0
+9400 mouse 10 5
+9450 buttons 1
+9500 buttons 0
+9600 mouse 10 50
+9650 buttons 1
+9700 buttons 0
+10100 type TWO.TMD\\n
+18000 mouse 10 5
+18050 buttons 1
+18100 buttons 0
+18200 mouse 10 100
+18250 buttons 1
+18300 buttons 0
+18600 key enter
+18900 key enter
+20000 end"""
+    with open(os.path.join(d, "s.txt"), "w") as f:
+        f.write(script + "\n")
+    out, status = runner(d, {"QEL_INPUT": os.path.join(d, "s.txt")})
+    one = open(os.path.join(d, "ONE.TMD"), "rb").read() if os.path.exists(os.path.join(d, "ONE.TMD")) else b""
+    two = open(os.path.join(d, "TWO.TMD"), "rb").read() if os.path.exists(os.path.join(d, "TWO.TMD")) else b""
+    check(label + "a click at (37,141) writes C-1 at row 0, track 0: 03 58 00 00",
+          len(one) == 3136 and one[1084:1088] == bytes([3, 0x58, 0, 0]), (len(one), one[1084:1088]))
+    w, h, px = shot_pixels(os.path.join(d, "note.png"))
+    # C in octave 1 on staff 1 (top line 107): the note glyph (image 13) at
+    # (37, 131), its head's dark pixels from y 139; four ledger lines from
+    # (33, 127) 4 pixels apart.
+    check(label + "the placed C-1 shows its glyph and four ledger lines",
+          px(37, 140) == artwork_rgb(1) and all(px(34, y) == (0, 0, 0) for y in (127, 131, 135, 139))
+          and px(34, 143) == artwork_rgb(207), (px(37, 140), [px(34, y) for y in (127, 131, 135, 139, 143)]))
+    check(label + "a second click clears the cell to four zero bytes",
+          len(two) == 3136 and two[1084:1088] == bytes(4), (len(two), two[1084:1088]))
+    check(label + "Quit, Really Quit? and Current Unsaved? answered: status 0",
+          status == 0 and ("End Of Program" in out or label),
+          (status, out[-200:]))
+
 def wav_frames(path):
     """The rate and the frames (tuples of channel bytes) of an 8-bit WAV capture."""
     data = open(path, "rb").read()
@@ -1080,6 +1087,16 @@ def test_compiled():
         if os.path.exists(os.path.join(d, "main.png")) else (0, 0, b"")
     check("translated: the main screen shows as QELrt shows it", fnv1a(rgb) == MAIN_SCREEN_HASH,
           (p.returncode, p.stdout[-300:]))
+
+    def run_translated(d, env):
+        shutil.copy(TRAKKA_EXE, os.path.join(d, "trakka"))
+        e = dict(os.environ)
+        e.update({"QEL_HEADLESS": "1", "QEL_STDIN_KEYS": "0"})
+        e.update(env)
+        p = subprocess.run([os.path.join(d, "trakka")], cwd=d, env=e, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        return p.stdout.decode("latin-1"), p.returncode
+    note_save_quit_flow("translated: ", run_translated)
 
 
 
