@@ -9,6 +9,7 @@
 
 #define QEL_LIB_NO_MAIN
 #include "compiled/qel_lib.h"
+#include "runtime/compositor.h"
 #include "runtime/core/status.h"
 
 namespace compiled {
@@ -32,6 +33,21 @@ inline bool failed(int status) {
 // An integer result: the value the runtime function stored at `value` (read
 // only after the call has run), or 0 after a failed check.
 inline long int_result(int status, const int32_t* value) { return failed(status) ? 0 : *value; }
+
+// The integer result of a runtime function that gives it through its last
+// parameter, called with `args`; 0 after a failed check.
+template <typename F, typename... A>
+long int_of(F f, A... args) {
+    int32_t v = 0;
+    return int_result(f(args..., &v), &v);
+}
+
+// Report a failed status; after a command that succeeded, show the screen
+// at once when automatic update is on (translated programs update after
+// each drawing command instead of marking the screen changed).
+inline void updated(int status) {
+    if (!failed(status)) updatescreen_if_auto();
+}
 
 // The most characters a string temporary or the string result holds.
 inline constexpr size_t kTempTextMax = 255;

@@ -4,6 +4,7 @@
 #include "compiled/entry.h"
 #include "runtime/modes.h"
 #include "runtime/polygon.h"
+#include "runtime/drawing.h"
 #include "runtime/runtime_stubs.h"
 
 using namespace compiled;

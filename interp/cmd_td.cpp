@@ -1,12 +1,14 @@
 // Td 3D engine commands: the adapters of the level, texture, shade-table,
-// frame, object, motion, collision, auto-feature and animation commands.
+// frame, view, object, motion, collision, auto-feature and animation commands.
 // Each reads the argument slots, calls the runtime's Td command and leaves
-// its result; the dispatcher has already refused them in a text mode, and a
-// failure the engine latches is reported after the command.
+// its result; the dispatcher has already refused them in a text mode (all
+// but TdGetRelative), and a failure the engine latches is reported after
+// the command.
 #include "interp/dispatch.h"
 #include "interp/pcode.h"
 #include "runtime/td/commands.h"
 #include "runtime/td/object_commands.h"
+#include "runtime/td/view_commands.h"
 
 namespace {
 
@@ -22,6 +24,17 @@ int cmd_TdMakeTable(int32_t) {
     return td_cmd_make_table(arg_int[0], arg_int[1], arg_int[2], arg_int[3], arg_int[4]);
 }
 int cmd_TdSetBackFade(int32_t) { return td_cmd_set_back_fade(arg_int[0], arg_int[1]); }
+int cmd_TdSetViewDir(int32_t) { return td_cmd_set_view_dir(arg_int[0], arg_int[1]); }
+int cmd_TdGetViewDirX(int32_t) { return td_cmd_get_view_dir(0, &ret_int); }
+int cmd_TdGetViewDirY(int32_t) { return td_cmd_get_view_dir(1, &ret_int); }
+int cmd_TdSetScreenSize(int32_t) { return td_cmd_set_screen_size(arg_int[0], arg_int[1], arg_int[2], arg_int[3]); }
+int cmd_TdGetLight(int32_t) { return td_cmd_get_light(&ret_int); }
+int cmd_TdSetLight(int32_t) { return td_cmd_set_light(arg_int[0]); }
+int cmd_TdSetTopTexture(int32_t) { return td_cmd_set_texture(arg_int[0], arg_text(1), 0); }
+int cmd_TdSetMidTexture(int32_t) { return td_cmd_set_texture(arg_int[0], arg_text(1), 1); }
+int cmd_TdSetBotTexture(int32_t) { return td_cmd_set_texture(arg_int[0], arg_text(1), 2); }
+int cmd_TdSetFloorTexture(int32_t) { return td_cmd_set_texture(arg_int[0], arg_text(1), 3); }
+int cmd_TdSetCeilTexture(int32_t) { return td_cmd_set_texture(arg_int[0], arg_text(1), 4); }
 int cmd_TdGetPointX(int32_t) { return td_cmd_get_point(arg_int[0], 0, &ret_int); }
 int cmd_TdGetPointY(int32_t) { return td_cmd_get_point(arg_int[0], 1, &ret_int); }
 int cmd_TdGetWallX(int32_t) { return td_cmd_get_wall(arg_int[0], 0, &ret_int); }
@@ -75,6 +88,8 @@ int cmd_TdObjectVisible(int32_t) {
     return td_cmd_object_visible(arg_count, arg_int[0], arg_int[1], arg_int[2], arg_int[3], &ret_int);
 }
 int cmd_TdGetDistance(int32_t) { return td_cmd_get_distance(arg_int[0], arg_int[1], &ret_int); }
+// TdGetRelative is run even in a text mode.
+int cmd_TdGetRelative(int32_t) { return td_cmd_get_relative(arg_int[0], &ret_int); }
 
 int cmd_TdClearCol(int32_t) { return td_cmd_clear_col(arg_int[0], kTdColBoth); }
 int cmd_TdClearWallCol(int32_t) { return td_cmd_clear_col(arg_int[0], kTdColWall); }
@@ -118,6 +133,17 @@ const SysprocBinding cmd_td_bindings[] = {
     {kCmdTdMakePalette, cmd_TdMakePalette},
     {kCmdTdMakeTable, cmd_TdMakeTable},
     {kCmdTdSetBackFade, cmd_TdSetBackFade},
+    {kCmdTdSetViewDir, cmd_TdSetViewDir},
+    {kCmdTdGetViewDirX, cmd_TdGetViewDirX},
+    {kCmdTdGetViewDirY, cmd_TdGetViewDirY},
+    {kCmdTdSetScreenSize, cmd_TdSetScreenSize},
+    {kCmdTdGetLight, cmd_TdGetLight},
+    {kCmdTdSetLight, cmd_TdSetLight},
+    {kCmdTdSetTopTexture, cmd_TdSetTopTexture},
+    {kCmdTdSetMidTexture, cmd_TdSetMidTexture},
+    {kCmdTdSetBotTexture, cmd_TdSetBotTexture},
+    {kCmdTdSetFloorTexture, cmd_TdSetFloorTexture},
+    {kCmdTdSetCeilTexture, cmd_TdSetCeilTexture},
     {kCmdTdGetPointX, cmd_TdGetPointX},
     {kCmdTdGetPointY, cmd_TdGetPointY},
     {kCmdTdGetWallX, cmd_TdGetWallX},
@@ -151,6 +177,7 @@ const SysprocBinding cmd_td_bindings[] = {
     {kCmdTdObjectOff, cmd_TdObjectOff},
     {kCmdTdObjectVisible, cmd_TdObjectVisible},
     {kCmdTdGetDistance, cmd_TdGetDistance},
+    {kCmdTdGetRelative, cmd_TdGetRelative},
     {kCmdTdClearCol, cmd_TdClearCol},
     {kCmdTdClearWallCol, cmd_TdClearWallCol},
     {kCmdTdClearObjectCol, cmd_TdClearObjectCol},

@@ -14,9 +14,9 @@
 #include "runtime/modex/modex.h"
 #include "runtime/runtime_stubs.h"
 #include "runtime/screens.h"
+#include "runtime/sprite_draw.h"
 #include "runtime/sprite_store.h"
 #include "runtime/svga.h"
-#include "runtime/trig_tables.h"
 
 int32_t sprite_slot_total = 0;
 int32_t* sprite_xpos = nullptr;
@@ -53,18 +53,6 @@ const uint8_t inmouse[4 + 8 * 12] = {
 };
 
 namespace {
-
-// The rectangle that display-buffer drawing is clipped to: the graphics
-// window cut to the screen (right and bottom exclusive).
-struct Clip {
-    int32_t x0, y0, x1, y1;
-};
-
-// The clip rectangle of the current window and mode.
-Clip display_clip() {
-    auto cut = [](int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; };
-    return {cut(g_winx, g_winresx), cut(g_winy, g_winresy), cut(g_winx2, g_winresx), cut(g_winy2, g_winresy)};
-}
 
 // The display buffer's byte of pixel (x, y), the position inside the mode.
 inline uint8_t* display_byte(int32_t x, int32_t y) {
@@ -121,20 +109,6 @@ bool build_base() {
     return true;
 }
 
-// The mirror flags of an image number and the number without them.
-int32_t split_mirror(int32_t number, int32_t* flags) {
-    *flags = 0;
-    if (number >= 20000) {
-        *flags = 2;
-        number -= 20000;
-    }
-    if (number >= 10000) {
-        *flags |= 1;
-        number -= 10000;
-    }
-    return number;
-}
-
 // Draw an image by the slot's rotation code.
 void draw_coded(int32_t slot, const uint8_t* image, int32_t w, int32_t h, int32_t flags) {
     const int32_t code = sprite_rotate[slot];
@@ -152,7 +126,7 @@ void draw_coded(int32_t slot, const uint8_t* image, int32_t w, int32_t h, int32_
 void draw_slot(int32_t slot) {
     if (!sprite_on[slot] || sprite_store_empty()) return;
     int32_t flags = 0;
-    const SpriteRecord* rec = sprite_record(split_mirror(sprite_imageno[slot], &flags));
+    const SpriteRecord* rec = sprite_record(split_image_number(sprite_imageno[slot], &flags));
     if (!rec || !rec->image || rec->width <= 0 || rec->height <= 0) return;
     draw_coded(slot, rec->image, rec->width, rec->height, flags);
 }
@@ -201,7 +175,7 @@ bool slot_shape(int32_t s, Shape* out) {
         return true;
     }
     int32_t flags = 0;
-    const int32_t n = split_mirror(sprite_imageno[s], &flags);
+    const int32_t n = split_image_number(sprite_imageno[s], &flags);
     const SpriteRecord* rec = sprite_record(n);
     if (!rec || !rec->image || rec->width <= 0 || rec->height <= 0) return false;
     *out = {rec->image, rec->width, rec->height, flags};
@@ -311,16 +285,21 @@ void updatescreen_if_auto() {
 
 // ---- Sprite drawing ------------------------------------------------------------------------
 
+SpriteClip display_clip() {
+    auto cut = [](int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; };
+    return {cut(g_winx, g_winresx), cut(g_winy, g_winresy), cut(g_winx2, g_winresx), cut(g_winy2, g_winresy)};
+}
+
 void qel_p_pixel(int32_t x, int32_t y, int32_t colour) {
     if (!display_ready()) return;
-    const Clip c = display_clip();
+    const SpriteClip c = display_clip();
     if (x < c.x0 || x >= c.x1 || y < c.y0 || y >= c.y1) return;
     *display_byte(x, y) = static_cast<uint8_t>(colour);
 }
 
 void qel_pdrawsprite(int32_t x, int32_t y, int32_t w, int32_t h, int32_t mirror, const uint8_t* pixels) {
     if (!display_ready() || !pixels || w <= 0 || h <= 0) return;
-    const Clip c = display_clip();
+    const SpriteClip c = display_clip();
     const int64_t i0 = std::max<int64_t>(0, int64_t(c.y0) - y), i1 = std::min<int64_t>(h, int64_t(c.y1) - y);
     const int64_t j0 = std::max<int64_t>(0, int64_t(c.x0) - x), j1 = std::min<int64_t>(w, int64_t(c.x1) - x);
     for (int64_t i = i0; i < i1; ++i)
@@ -331,27 +310,10 @@ void qel_pdrawsprite(int32_t x, int32_t y, int32_t w, int32_t h, int32_t mirror,
 }
 
 void qel_protatedrawsprite(int32_t code, int32_t x, int32_t y, int32_t w, int32_t h, int32_t, const uint8_t* pixels) {
-    if (!display_ready() || !pixels || w <= 0 || h <= 0) return;
-    int32_t a = code - 1000;
-    if (a < 0) a = 0;
-    a %= 360;  // the tables hold two turns
-    const Clip c = display_clip();
-    const float cx = float(w / 2), cy = float(h / 2);
-    const int32_t radius = std::max(w, h);
-    for (int32_t r = 0; r < radius; ++r) {
-        const float fr = float(r);
-        for (int32_t j = 0; j < 360; ++j) {
-            const int32_t sc = int32_t(cx + fr * cos_table[j]);
-            const int32_t sr = int32_t(cy + fr * sin_table[j]);
-            if (sc < 0 || sr < 0 || sc >= w || sr >= h) continue;
-            const uint8_t p = pixels[4 + size_t(sr) * size_t(w) + size_t(sc)];
-            if (p == maskcol) continue;
-            const int64_t dx = int64_t(x) + int32_t(cx + fr * cos_table[j + a]);
-            const int64_t dy = int64_t(y) + int32_t(cy + fr * sin_table[j + a]);
-            if (dx < c.x0 || dx >= c.x1 || dy < c.y0 || dy >= c.y1) continue;
-            *display_byte(int32_t(dx), int32_t(dy)) = p;
-        }
-    }
+    if (!display_ready()) return;
+    const SpriteClip c = display_clip();
+    rotate_sprite_walk(code, x, y, w, h, pixels, true, c,
+                       [](int32_t tx, int32_t ty, uint8_t p) { *display_byte(tx, ty) = p; });
 }
 
 int64_t psprite_zoom_x(int32_t src, int32_t dst, int32_t* counts) {
@@ -394,29 +356,10 @@ int64_t psprite_zoom_x(int32_t src, int32_t dst, int32_t* counts) {
 
 void qel_pzoomdrawsprite(int32_t zoom_w, int32_t zoom_h, int32_t x, int32_t y, int32_t w, int32_t h, int32_t,
                          const uint8_t* pixels) {
-    if (!display_ready() || !pixels || w <= 0 || h <= 0) return;
-    static std::vector<int32_t> cols, rows;
-    cols.resize(size_t(w));
-    rows.resize(size_t(h));
-    psprite_zoom_x(w, zoom_w, cols.data());
-    psprite_zoom_x(h, zoom_h, rows.data());
-    const Clip c = display_clip();
-    int64_t dy = y;
-    for (int32_t i = 0; i < h && dy < c.y1; ++i) {
-        const int64_t row_end = dy + rows[size_t(i)];
-        for (int64_t ty = std::max<int64_t>(dy, c.y0); ty < row_end && ty < c.y1; ++ty) {
-            int64_t dx = x;
-            for (int32_t j = 0; j < w && dx < c.x1; ++j) {
-                const int64_t col_end = dx + cols[size_t(j)];
-                const uint8_t p = pixels[4 + size_t(i) * size_t(w) + size_t(j)];
-                if (p != maskcol)
-                    for (int64_t tx = std::max<int64_t>(dx, c.x0); tx < col_end && tx < c.x1; ++tx)
-                        *display_byte(int32_t(tx), int32_t(ty)) = p;
-                dx = col_end;
-            }
-        }
-        dy = row_end;
-    }
+    if (!display_ready()) return;
+    const SpriteClip c = display_clip();
+    zoom_sprite_walk(zoom_w, zoom_h, x, y, w, h, pixels, true, c,
+                     [](int32_t tx, int32_t ty, uint8_t p) { *display_byte(tx, ty) = p; });
 }
 
 // ---- Collision -----------------------------------------------------------------------------

@@ -65,6 +65,14 @@ void updatescreen_if_auto();
 
 // ---- Drawing into the display buffer ---------------------------------------------
 
+// A rectangle writes are clipped to: x0 <= x < x1, y0 <= y < y1.
+struct SpriteClip {
+    int32_t x0, y0, x1, y1;
+};
+// The clip rectangle of all display-buffer drawing: the graphics window
+// with each bound cut to the mode's size.
+SpriteClip display_clip();
+
 // One pixel of the display buffer, inside the clip rectangle (the graphics
 // window cut to the screen).
 void qel_p_pixel(int32_t x, int32_t y, int32_t colour);

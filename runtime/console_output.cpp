@@ -12,6 +12,8 @@
 #include "runtime/core/printer.h"
 #include "runtime/core/status.h"
 #include "runtime/modes.h"
+#include "runtime/drawing.h"
+#include "runtime/graphics_text.h"
 #include "runtime/runtime_stubs.h"
 
 GraphicsPrintForm g_print_form = GraphicsPrintForm::interpreter;
@@ -73,9 +75,10 @@ void g_printstr(const char* text) {
     int32_t line_start = g_cursx;
     for (const char* p = text; *p; ++p) {
         const uint8_t ch = static_cast<uint8_t>(*p);
-        if (shadow_on) qelg_print_char(g_cursx + 1, g_cursy + 1, ch, g_shadowcol);
-        if (bold_on) qelg_print_char(g_cursx + 1, g_cursy, ch, g_inkcol);
-        const int32_t w = qelg_print_char(g_cursx, g_cursy, ch, g_inkcol);
+        const uint8_t* font = the_infont();
+        if (shadow_on) qelg_print_char(0, g_cursx + 1, g_cursy + 1, g_shadowcol, font, ch);
+        if (bold_on) qelg_print_char(0, g_cursx + 1, g_cursy, g_inkcol, font, ch);
+        const int32_t w = qelg_print_char(0, g_cursx, g_cursy, g_inkcol, font, ch);
         g_cursx += w;
         g_printed_width += w;
         if (underline) qel_line(line_start, g_cursy + g_charh - 1, g_cursx - 1, g_cursy + g_charh - 1, g_inkcol);

@@ -183,7 +183,7 @@ int key_pressed(int32_t scan, int32_t* out) {
     return kOk;
 }
 
-int key_get_pressed(int32_t* out) {
+int key_get_pressed(int32_t* out, bool shift_alone) {
     *out = 0;
     if (!keyboard_installed) return kFastKeyNotOn;
     for (int32_t sc = 0; sc < 128; ++sc)
@@ -191,7 +191,7 @@ int key_get_pressed(int32_t* out) {
             *out = sc;
             return kOk;
         }
-    if (key[kLeftShift]) *out = kLeftShift;
+    if (shift_alone && key[kLeftShift]) *out = kLeftShift;
     return kOk;
 }
 

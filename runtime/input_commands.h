@@ -30,7 +30,9 @@ int key_scankey(int32_t* out);                         // ScanKey
 int key_set_type_rate(int32_t delay, int32_t rate);    // SetTypeRate
 int key_state(int32_t* out);                           // KeyState
 int key_pressed(int32_t scan, int32_t* out);           // KeyPressed
-int key_get_pressed(int32_t* out);                     // GetKeyPressed
+// GetKeyPressed: left Shift (42) counts only when no other key is down, and
+// never when `shift_alone` is false (translated programs).
+int key_get_pressed(int32_t* out, bool shift_alone = true);
 int32_t scan_code_to_key_pressed(int32_t character);   
 // Mouse.
 int mouse_check();

@@ -3,6 +3,7 @@
 
 #include "runtime/core/alloc.h"
 #include "runtime/core/counted_list.h"
+#include "runtime/drawing.h"
 #include "runtime/runtime_stubs.h"
 
 PolyParm* top_poly = nullptr;

@@ -17,17 +17,26 @@
 #include "runtime/core/status.h"
 #include "runtime/core/tables.h"
 #include "runtime/core/wait_loop.h"
+#include "runtime/builtin_data.h"
+#include "runtime/file_requester.h"
+#include "runtime/graphics_text.h"
+#include "runtime/image_files.h"
 #include "runtime/input_commands.h"
+#include "runtime/maps.h"
+#include "runtime/menus.h"
 #include "runtime/modes.h"
 #include "runtime/modex/modex.h"
+#include "runtime/objects3d.h"
 #include "runtime/poll.h"
 #include "runtime/polygon.h"
 #include "runtime/runtime_stubs.h"
 #include "runtime/sound/sound.h"
+#include "runtime/sprite_store.h"
 #include "runtime/svga.h"
 #include "runtime/td/core.h"
 #include "runtime/td/latch.h"
 #include "runtime/trig_tables.h"
+#include "runtime/zones.h"
 
 RunLimits run_limits = default_run_limits();
 
@@ -109,9 +118,11 @@ int sound_start(const RunLimits& limits) {
     return alloc_sound_slots(limits.samples, limits.mods) ? kOutOfMemory : kOk;
 }
 
-// Sprites: the active sprite slots (slot 0 the mouse pointer); at the end
-// the sprite store, the 3D objects, the zones and the work buffers go too.
+// Sprites: the active sprite slots (slot 0 the mouse pointer) and no
+// palette of an earlier run's sprite file; at the end the sprite store, the
+// 3D objects and the work buffers go too.
 int sprites_start(const RunLimits& limits) {
+    std::memset(sprite_pal, 0, sizeof sprite_pal);
     return alloc_sprite_slots(limits.sprites) ? kOutOfMemory : kOk;
 }
 
@@ -120,8 +131,13 @@ void sprites_end() {
     free_sprites();
     free_sprite_col_table();
     free_image_buffer();
-    free_zones();
     free_sprite_slots();
+}
+
+// The tile map: no map bank chosen, at the map's top-left corner.
+int maps_start(const RunLimits&) {
+    map_run_start();
+    return kOk;
 }
 
 // The sine and cosine tables, filled afresh.
@@ -147,6 +163,33 @@ int td_start(const RunLimits& limits) {
     return kOk;
 }
 
+// Zones, maps and the dialogs: no zones reserved, no menus defined; at
+// the end the zone arrays are freed.
+int ui_start(const RunLimits&) {
+    free_zones();
+    menus_run_start();
+    file_requester_run_start();
+    return kOk;
+}
+
+void ui_end() {
+    file_requester_run_end();
+    menus_run_end();
+    free_zones();
+}
+
+// Graphics text: the built-in font current at the start and after the end.
+int graphics_text_start(const RunLimits&) {
+    reset_graphics_text();
+    return kOk;
+}
+
+// Image files: no BMP picture held at the start or after the end.
+int image_files_start(const RunLimits&) {
+    image_files_reset();
+    return kOk;
+}
+
 struct RunModule {
     const char* name;
     int (*start)(const RunLimits& limits);
@@ -158,6 +201,8 @@ constexpr RunModule kRunModules[] = {
     {"linked lists", lists_start, lists_run_end},
     {"Mode-X and VESA", video_start, nullptr},
     {"display", display_run_start, display_run_end},
+    {"graphics text", graphics_text_start, reset_graphics_text},
+    {"image files", image_files_start, image_files_reset},
     {"keyboard, mouse and joystick", input_start, nullptr},
     {"Ctrl+Break", break_start, nullptr},
     {"DOS services", dos_start, nullptr},
@@ -165,7 +210,9 @@ constexpr RunModule kRunModules[] = {
     {"memory banks", banks_start, banks_run_end},
     {"sound", sound_start, kill_soundb},
     {"sprites", sprites_start, sprites_end},
+    {"zones, maps and dialogs", ui_start, ui_end},
     {"polygon points", polygon_start, poly_release},
+    {"tile map", maps_start, nullptr},
     {"sine tables", trig_start, nullptr},
     {"Td engine", td_start, td_shutdown},
 };
@@ -229,6 +276,7 @@ void runtime_defaults(bool reset_palette, bool reset_cycling) {
     t_ink = 7;
     t_paper = 0;
     reset_screen_state();
+    reset_graphics_text();
     update_count = 0;
     update_every = 2500;
     screen_dirty = 0;

@@ -19,6 +19,7 @@
 #include "runtime/core/break_state.h"
 #include "runtime/core/status.h"
 #include "runtime/modex/modex.h"
+#include "runtime/graphics_text.h"
 #include "runtime/runtime_stubs.h"
 #include "runtime/sprite_slots.h"
 #include "runtime/svga.h"
@@ -83,19 +84,6 @@ uint8_t* current_bank_pixels() {
     return mem_bank[cur_screen - 1] + 5;
 }
 
-// The current drawing screen as a buffer (its stride the drawing size).
-bool current_screen(ScreenBuf* out) {
-    if (cur_screen == 0) {
-        if (!vdu_scr) return false;
-        *out = {vdu_scr + 4, g_winresx, g_winresy};
-        return true;
-    }
-    uint8_t* px = current_bank_pixels();
-    if (!px) return false;
-    *out = {px, cur_winresx, cur_winresy};
-    return true;
-}
-
 // v held to lo .. hi.
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -108,6 +96,19 @@ bool break_pending() {
 }  // namespace
 
 // ---- Screens as buffers -------------------------------------------------------------
+
+// The current drawing screen as a buffer (its stride the drawing size).
+bool current_screen(ScreenBuf* out) {
+    if (cur_screen == 0) {
+        if (!vdu_scr) return false;
+        *out = {vdu_scr + 4, g_winresx, g_winresy};
+        return true;
+    }
+    uint8_t* px = current_bank_pixels();
+    if (!px) return false;
+    *out = {px, cur_winresx, cur_winresy};
+    return true;
+}
 
 int screen_bank_check(int32_t n) {
     if (int s = bank_check(n)) return s;

@@ -68,6 +68,10 @@ int screen_bank_check(int32_t n);
 // when there is no such screen (no main buffer, or a bank that is not a
 // whole screen).
 bool screen_buf(int32_t n, ScreenBuf* out);
+// The current drawing screen as a buffer, its rows `cur_winresx` wide:
+// false when there is none (no main buffer, or a bank that no longer holds
+// a screen of the drawing size).
+bool current_screen(ScreenBuf* out);
 
 // ---- Mode switch -------------------------------------------------------------
 

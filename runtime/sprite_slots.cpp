@@ -1,15 +1,11 @@
 // The sprite slot commands over the compositor's slot arrays and the
-// pending rotation and zoom requests, and the grab of a screen rectangle
-// into an image of the store.
+// pending rotation and zoom requests that the Sprite and paste commands
+// take.
 #include "runtime/sprite_slots.h"
 
-#include <climits>
 #include <cstring>
-#include <utility>
 
 #include "runtime/compositor.h"
-#include "runtime/core/alloc.h"
-#include "runtime/core/banks.h"
 #include "runtime/core/status.h"
 #include "runtime/screens.h"
 
@@ -22,20 +18,12 @@ namespace {
 // True for a slot the commands accept: 0 to the slot total (one more than drawn).
 bool slot_ok(int32_t slot) { return sprite_on && slot >= 0 && slot <= sprite_slot_total; }
 
-// An image number without its mirror part (the paste commands' split).
-int32_t image_of(int32_t number) {
-    if (number > 19999) number -= 20000;
-    if (number > 9999) number -= 10000;
-    return number;
-}
+}  // namespace
 
-// Both pending requests cleared.
-void clear_requests() {
+void clear_sprite_requests() {
     want_to_rot = 0;
     want_to_zoom = 0;
 }
-
-}  // namespace
 
 int sprite_switch_on(int32_t slot) {
     if (!in_graphics_mode()) return kNotInGfxMode;
@@ -58,11 +46,12 @@ int sprite_switch_off(int32_t count, int32_t slot) {
 int sprite_place(int32_t slot, int32_t x, int32_t y, int32_t image) {
     if (!in_graphics_mode()) return kNotInGfxMode;
     if (!slot_ok(slot)) return kSpriteNotDefined;
-    const int32_t n = image_of(image);
+    int32_t mirror = 0;
+    const int32_t n = split_image_number(image, &mirror);
     if (n < 1 || n > top_sprite_no) return kOutOfRange;
     sprite_xpos[slot] = x;
     sprite_ypos[slot] = y;
-    sprite_imageno[slot] = image;
+    sprite_imageno[slot] = n + 10000 * mirror;
     if (want_to_zoom) {
         sprite_rotate[slot] = kZoomCode;
         sprite_zoom_x[slot] = want_to_zoom_x;
@@ -70,7 +59,7 @@ int sprite_place(int32_t slot, int32_t x, int32_t y, int32_t image) {
     } else {
         sprite_rotate[slot] = want_to_rot;
     }
-    clear_requests();
+    clear_sprite_requests();
     sprite_on[slot] = 1;
     mark_screen_changed();
     return kOk;
@@ -154,39 +143,4 @@ int sprite_y(int32_t slot, int32_t* value) {
     if (slot < 1 || !slot_ok(slot)) return kOutOfRange;
     *value = sprite_ypos[slot];
     return kOk;
-}
-
-int do_grab(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SpriteRecord* record) {
-    if (!record) return kNoSprites;
-    qfree(record->image);
-    record->image = nullptr;
-    record->width = record->height = 0;
-    const int64_t w = int64_t(x2) - x1, h = int64_t(y2) - y1;
-    if (w < 0 || h < 0 || w * (h + 1) + 5 > INT32_MAX) return kOutOfMemory;
-    auto* image = static_cast<uint8_t*>(qmalloc(size_t(w * (h + 1) + 5)));
-    if (!image) return kOutOfMemory;
-    store_le16(image, int32_t(w));
-    store_le16(image + 2, int32_t(h));
-    for (int64_t i = 0; i < h; ++i)
-        for (int64_t j = 0; j < w; ++j) image[4 + i * w + j] = static_cast<uint8_t>(qelg_get_pixel(int32_t(x1 + j), int32_t(y1 + i)));
-    record->image = image;
-    record->width = int32_t(w);
-    record->height = int32_t(h);
-    return kOk;
-}
-
-int sprite_grab(int32_t image, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (!in_graphics_mode()) return kNotInGfxMode;
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
-    if (sprite_store_empty()) {
-        if (image != 1) return kOutOfRange;
-        if (ins_sprite(1) || built_sprite_table()) return kOutOfMemory;
-        std::memcpy(sprite_pal, our_pal, sizeof our_pal);
-    }
-    if (image < 1 || image > top_sprite_no + 1) return kOutOfRange;
-    if (image == top_sprite_no + 1 && (ins_sprite(image) || built_sprite_table())) return kOutOfMemory;
-    // An image's header holds 16-bit sizes.
-    if (int64_t(x2) - x1 > 65535 || int64_t(y2) - y1 > 65535) return kOutOfRange;
-    return do_grab(x1, y1, x2, y2, sprite_record(image));
 }

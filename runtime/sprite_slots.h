@@ -1,8 +1,7 @@
 // The commands over the active sprite slots and their codes: placing,
 // switching and testing the slots the compositor draws, drawing in y order,
 // the mirror parts of image numbers and the rotation and zoom a Sprite (or
-// paste) command takes from the pending requests; and grabbing a rectangle
-// of the current screen into an image of the store. Each returns 0 or the
+// paste) command takes from the pending requests. Each returns 0 or the
 // status of the first check that fails, changing nothing then.
 #pragma once
 
@@ -16,6 +15,9 @@
 extern int32_t want_to_rot;
 extern uint8_t want_to_zoom;
 extern int32_t want_to_zoom_x, want_to_zoom_y;
+
+// Clear both pending requests.
+void clear_sprite_requests();
 
 // SpriteOn, SpriteOff (count 0: every slot).
 int sprite_switch_on(int32_t slot);
@@ -38,9 +40,3 @@ int sprite_zoom_request(int32_t width, int32_t height, int32_t image, int32_t* v
 // GetSpriteX, GetSpriteY.
 int sprite_x(int32_t slot, int32_t* value);
 int sprite_y(int32_t slot, int32_t* value);
-// GetSprite: the rectangle x1, y1 To x2, y2 of the current screen into image n.
-int sprite_grab(int32_t image, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-// The rectangle x1 .. x2 - 1, y1 .. y2 - 1 of the current screen as the
-// record's image (positions outside the screen read 0): 0, 30 without a
-// record, 3 when memory runs out (the record is left empty).
-int do_grab(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SpriteRecord* record);

@@ -1,6 +1,6 @@
 // The sprite store's list and index: records kept in descending number
-// order from the head, images inserted empty and renumbered, and the index
-// that every reader of images goes through.
+// order from the head, images inserted empty, deleted and renumbered, and
+// the index that every reader of images goes through.
 #include "runtime/sprite_store.h"
 
 #include <cstring>
@@ -13,14 +13,13 @@ SpriteRecord* tmp_sprite = nullptr;
 SpriteRecord** sprite_table = nullptr;
 uint8_t sprite_pal[769];
 
-namespace {
-
-// Add 1 to the number of every record from n up (they lead the list).
 void sprite_inc_all(int32_t n) {
     for (SpriteRecord* r = top_sprite; r && r->number >= n; r = r->next) ++r->number;
 }
 
-}  // namespace
+void sprite_dec_all(int32_t n) {
+    for (SpriteRecord* r = top_sprite; r && r->number > n; r = r->next) --r->number;
+}
 
 void free_sprites() {
     SpriteRecord* r = top_sprite;
@@ -35,6 +34,37 @@ void free_sprites() {
     top_sprite_no = 0;
     qfree(sprite_table);
     sprite_table = nullptr;
+}
+
+int find_sprite(int32_t n) {
+    for (SpriteRecord* r = top_sprite; r; r = r->next)
+        if (r->number == n) {
+            tmp_sprite = r;
+            return 1;
+        }
+    return 0;
+}
+
+int del_sprite(int32_t n) {
+    if (!top_sprite || n < 1 || n > top_sprite_no) return 1;
+    SpriteRecord* gone = nullptr;
+    if (top_sprite->number == n) {
+        gone = top_sprite;
+        top_sprite = gone->next;
+    } else {
+        // Unlink it from its predecessor, the record numbered n + 1.
+        SpriteRecord* before = top_sprite;
+        while (before->next && before->next->number != n) before = before->next;
+        if (!before->next) return 1;
+        gone = before->next;
+        before->next = gone->next;
+    }
+    if (tmp_sprite == gone) tmp_sprite = nullptr;
+    qfree(gone->image);
+    qfree(gone);
+    sprite_dec_all(n);
+    --top_sprite_no;
+    return 0;
 }
 
 int ins_sprite(int32_t p) {

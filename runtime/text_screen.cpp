@@ -15,6 +15,7 @@
 #include "runtime/core/break_state.h"
 #include "runtime/core/status.h"
 #include "runtime/modex/modex.h"
+#include "runtime/graphics_text.h"
 #include "runtime/runtime_stubs.h"
 #include "runtime/screens.h"
 

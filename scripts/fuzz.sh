@@ -19,7 +19,12 @@
 # assets/mods/make_mods.py with short samples, whole and damaged, written by
 # tests/fuzz/make_mod_seeds.py;
 # the screens' are screen and text banks with command sequences written by
-# tests/fuzz/make_screens_seeds.py.
+# tests/fuzz/make_screens_seeds.py; the sprite-file reader's are sprite
+# files, whole and damaged, written by tests/fuzz/make_sprite_seeds.py;
+# the picture readers' (BMP, PCX, font and screen files) are files of every
+# layout they know, whole and damaged, written by tests/fuzz/make_image_seeds.py;
+# the tile maps' (map banks with command sequences) and the 3D objects'
+# (object files) are written by tests/fuzz/make_shapes_seeds.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-fuzz}

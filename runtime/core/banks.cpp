@@ -249,16 +249,13 @@ int64_t file_length(FILE* f) {
     return end;
 }
 
-// True when a font file's header (glyph count, height, fixed width) fits in
-// its length: 7 header bytes, then per glyph the rows and, when proportional,
-// a width byte.
+}  // namespace
+
 bool font_fits(const uint8_t* b, int64_t length) {
-    if (length < 7) return false;
+    if (!b || length < 7) return false;
     int64_t glyphs = load_le16(b + 1), height = b[5], proportional = b[6] == 0 ? 1 : 0;
     return 7 + glyphs * (height + proportional) <= length;
 }
-
-}  // namespace
 
 int bank_check(int32_t n) { return check_bank(n); }
 

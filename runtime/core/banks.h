@@ -55,6 +55,10 @@ extern void (*bank_block_hook)(int32_t n);
 // width and height (16-bit little-endian) and width x height pixels.
 bool bank_holds_screen(const uint8_t* block, int32_t length);
 
+// True when a font's header (glyph count, height, fixed width) fits in its
+// length: 7 header bytes, then per glyph the rows and, when proportional, a
+// width byte. The kind byte is not looked at.
+bool font_fits(const uint8_t* font, int64_t length);
 // Free bank n's block and name: it becomes not reserved, length 0.
 void bank_free(int32_t n);
 // Install a new block of `length` bytes as bank n's (the old block must be

@@ -11,6 +11,7 @@ namespace {
 constexpr int32_t kStatusTimeOut = 0x01;
 constexpr int32_t kStatusIoError = 0x08;
 constexpr int32_t kStatusOutOfPaper = 0x20;
+constexpr int32_t kStatusNotBusy = 0x80;
 
 // The status a printer status byte stands for.
 int printer_status(int32_t st) {
@@ -38,5 +39,20 @@ int lprint_text(const char* text) {
         if (int s = printer_status(print_er(1, 0))) return s;
         if (int s = printer_status(print_er(2, static_cast<uint8_t>(*p)))) return s;
     }
+    return kOk;
+}
+
+int set_printer(int32_t printer) {
+    if (printer < 0 || printer > 2) return kOutOfRange;
+    cur_printer_no = static_cast<uint8_t>(printer);
+    return kOk;
+}
+
+int get_printer_status(int32_t* out) {
+    const int32_t st = print_er(1, 0);
+    if (st & kStatusOutOfPaper) *out = 1;
+    else if (st & (kStatusTimeOut | kStatusIoError)) *out = 2;
+    else if (st & kStatusNotBusy) *out = 0;
+    else *out = 2;
     return kOk;
 }

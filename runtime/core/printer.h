@@ -22,6 +22,13 @@ int32_t print_er(int32_t cmd, int32_t ch);
    text sends nothing. */
 int lprint_text(const char* text);
 
+/* SetPrinter: select printer 0 to 2; 12 ("Out of Range") otherwise. */
+int set_printer(int32_t printer);
+
+/* GetPrinterStatus: the selected printer's status byte read as 1 (paper
+   out), 2 (time-out or I/O error), 0 (not busy) or 2 (busy). */
+int get_printer_status(int32_t* out);
+
 #ifdef __cplusplus
 }
 #endif

@@ -202,6 +202,14 @@ void sb_stop_sample(sb_sample* s) {
     if (head_playing && sb_numInQueue > 0) append_entry(sb_queue[0], true);
 }
 
+void sb_stop_all() {
+    HoldInterrupts hold;
+    for (sb_mix_entry& e : sb_mix) e = sb_mix_entry{nullptr, 0, 0, false};
+    for (sb_sample*& q : sb_queue) q = nullptr;
+    sb_numInMix = 0;
+    sb_numInQueue = 0;
+}
+
 int sb_digi_initialize() {
     HoldInterrupts hold;
     if (!sb_mixing_buffer) {

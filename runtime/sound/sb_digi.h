@@ -79,6 +79,8 @@ int sb_queue_sample(sb_sample* s);
 // Stop every play of a sample and take it out of the queue (a queued one
 // behind it then starts), so its data may be freed or changed.
 void sb_stop_sample(sb_sample* s);
+// Stop every playing sample and empty the queue (no callbacks run).
+void sb_stop_all();
 // Allocate the mixing buffer, fill the volume table, empty the list and the
 // queue: 0, or 1 with sb_digi_error set.
 int sb_digi_initialize();

@@ -211,6 +211,14 @@ int sound_sam_stop() {
     return kOk;
 }
 
+int sound_sam_stop_list() {
+    if (!sound.have_sb_init) return kOk;
+    HoldInterrupts hold;
+    sb_stop_all();
+    sound.samplaycnt = 0;
+    return kOk;
+}
+
 int sound_load_sam(const char* file, int32_t n) {
     if (!sample_number_ok(n)) return kOutOfRange;
     free_sample_slot(n);
@@ -259,10 +267,10 @@ int sound_sam_play(int32_t n) {
     return kOk;
 }
 
-int sound_sam_vol(int32_t n, int32_t left, int32_t right) {
+int sound_sam_vol(int32_t n, int32_t left, int32_t right, int32_t max_volume) {
     sb_sample* s = nullptr;
     if (int st = installed_sample(n, &s)) return st;
-    if (left < 0 || left > 63 || right < 0 || right > 63) return kOutOfRange;
+    if (left < 0 || left > max_volume || right < 0 || right > max_volume) return kOutOfRange;
     s->left_volume = left;
     s->right_volume = right;
     return kOk;

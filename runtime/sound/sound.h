@@ -59,8 +59,12 @@ int sound_set_default_freq(int32_t rate);
 int sound_get_default_freq(int32_t* rate);
 // SetDMA: a DMA channel (0, 1 or 3, else 12) for the next installation.
 int sound_set_dma(int32_t channel);
-// SamStop: when installed, every playing sample stops.
+// SamStop: when installed, every playing sample stops (the driver is
+// reinstalled).
 int sound_sam_stop();
+// SamStop of translated programs: when installed, the play list and the
+// queue are emptied and no sample counts as playing; the driver stays.
+int sound_sam_stop_list();
 // LoadSam: a sample file into slot n (50 no known type, 40 it does not load).
 int sound_load_sam(const char* file, int32_t n);
 // SamDel: free slot n's sample.
@@ -71,8 +75,9 @@ int sound_set_freq(int32_t n, int32_t rate);
 int sound_sam_queue(int32_t n);
 // SamPlay: play slot n's sample now, counted in SamPlaying.
 int sound_sam_play(int32_t n);
-// SamVol: the sample's left and right volumes (0 to 63).
-int sound_sam_vol(int32_t n, int32_t left, int32_t right);
+// SamVol: the sample's left and right volumes (0 to `max_volume`: 63 in
+// the interpreter, 64 in translated programs).
+int sound_sam_vol(int32_t n, int32_t left, int32_t right, int32_t max_volume = 63);
 // SamPlaying: samples started by SamPlay that have not ended.
 int32_t sound_sam_playing();
 // GetSamLength: the sample's length (0 for an empty slot).

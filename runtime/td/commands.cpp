@@ -15,6 +15,7 @@
 #include "runtime/td/shade.h"
 #include "runtime/td/texture.h"
 #include "runtime/td/view.h"
+#include "runtime/td/view_commands.h"
 
 namespace {
 
@@ -45,14 +46,14 @@ int regrow_bank(int32_t n, int32_t size) {
 }
 
 // The texture reference of surface `part` of wall or area n; none outside the level.
-const TdTexRef* surface(int32_t n, int32_t part) {
+TdTexRef* surface(int32_t n, int32_t part) {
     if (part <= 2) {
         if (n < 0 || n > td_max_wall()) return nullptr;
-        const TdWall* w = td_rec<TdWall>(td_walls, n);
+        TdWall* w = td_rec<TdWall>(td_walls, n);
         return part == 0 ? &w->top_ref : part == 1 ? &w->mid_ref : &w->bot_ref;
     }
     if (n < 0 || n > td_max_area()) return nullptr;
-    const TdArea* a = td_rec<TdArea>(td_areas, n);
+    TdArea* a = td_rec<TdArea>(td_areas, n);
     return part == 3 ? &a->floor_ref : &a->ceil_ref;
 }
 
@@ -62,8 +63,25 @@ int32_t td_max_wall() { return td_walls.used - 1; }
 int32_t td_max_area() { return td_areas.used - 1; }
 
 void td_set_shade(int32_t table) {
-    if (!td_current_view) return;
-    td_current_view->shade = static_cast<int16_t>(table >= td_shades.tables - 1 ? 0 : table);
+    TdView* v = td_view_for_command();
+    if (v) v->shade = static_cast<int16_t>(table >= td_shades.tables - 1 ? 0 : table);
+}
+
+void td_set_texture(int32_t n, const char* name, int32_t part) {
+    TdTexRef* ref = surface(n, part);
+    if (!ref) return;
+    if (!name || !name[0] || td_name_is_null(name)) {
+        ref->picture = nullptr;
+        ref->mirror = 0;
+        return;
+    }
+    const int32_t index = td_picture_index(name);
+    if (index < 0) {
+        td_latch(-7, name);
+        return;
+    }
+    ref->picture = td_rec<TdPicture>(td_pictures, index);
+    ref->mirror = 0;
 }
 
 const char* td_get_texture(int32_t n, int32_t part) {
@@ -112,15 +130,17 @@ int td_cmd_set_palette(int32_t bank) {
 int td_cmd_make_palette(int32_t tables, int32_t levels, int32_t bank) {
     if (tables < 1 || tables > 32) return kOutOfRange;
     if (levels < 1 || levels > kTdMaxLevels) return kOutOfRange;
+    // The bank is checked before the set is rebuilt, so a bad bank changes nothing.
+    if (!bank_exists(bank)) return kOutOfRange;
     td_make_palette(tables, levels);
     const int32_t size = td_palette_size();
     if (size < 0) return kTdNoPalette;
-    if (!bank_exists(bank)) return kOutOfRange;
-    bank_free(bank);
+    // The new block is had before the old one goes: without memory the bank stays.
     auto* block = static_cast<uint8_t*>(qmalloc(static_cast<size_t>(size) + 1));
     if (!block) return kOutOfMemory;
     block[size] = 0;
     td_store_palette(block, our_pal);
+    bank_free(bank);
     bank_set_block(bank, block, size);
     return bank_rename(bank, "TdPal");
 }
@@ -130,14 +150,15 @@ int td_cmd_make_table(int32_t bank, int32_t table, int32_t red, int32_t green, i
     if (int s = check_shade(table)) return s;
     for (int32_t c : {red, green, blue})
         if (int s = check_colour(c)) return s;
-    td_make_table(table, red, green, blue);
-    // The image of the current set may be larger than the bank's: the bank
-    // grows to hold it rather than being written past its end.
+    // The bank must hold the current set's whole image: one smaller than
+    // it (another set's image, or a bank that only begins with the magic)
+    // grows first, so nothing is written past its end and, without memory
+    // for it, nothing changes.
     const int32_t size = td_palette_size();
-    if (size < 0) return kOk;
     if (size > mem_bsize[bank - 1])
         if (int s = regrow_bank(bank, size)) return s;
-    td_store_palette(mem_bank[bank - 1], our_pal);
+    td_make_table(table, red, green, blue);
+    if (size >= 0) td_store_palette(mem_bank[bank - 1], our_pal);
     return kOk;
 }
 
@@ -162,6 +183,12 @@ int td_cmd_get_wall(int32_t wall, int32_t which, int32_t* result) {
     const TdWall* w = td_rec<TdWall>(td_walls, wall);
     const TdPoint* p = which < 2 ? w->p1 : w->p2;
     if (p) *result = td_whole(which % 2 == 0 ? p->x : p->y);
+    return kOk;
+}
+
+int td_cmd_set_texture(int32_t n, const char* name, int32_t part) {
+    if (!surface(n, part)) return kOutOfRange;
+    td_set_texture(n, name, part);
     return kOk;
 }
 

@@ -38,9 +38,16 @@ int td_cmd_get_wall(int32_t wall, int32_t which, int32_t* result);
 // Ceil (part 3, 4, of an area): the name of the picture the surface shows,
 // "" when none (12 unless a wall or area of the level).
 int td_cmd_get_texture(int32_t n, int32_t part, const char** name);
+// TdSetTopTexture, Mid, Bot (part 0 to 2, of a wall) and TdSetFloorTexture,
+// Ceil (part 3, 4, of an area): the surface shows the picture `name` (12
+// unless a wall or area of the level).
+int td_cmd_set_texture(int32_t n, const char* name, int32_t part);
 
 // The current view's shade table: t, or 0 for the highest table.
 void td_set_shade(int32_t table);
+// Surface `part` of wall or area n shows the picture `name`; "NULL" or an
+// empty name shows none; a picture that is not loaded latches -7 with the name.
+void td_set_texture(int32_t n, const char* name, int32_t part);
 // The highest wall and area numbers of the level (-1 without one).
 int32_t td_max_wall();
 int32_t td_max_area();

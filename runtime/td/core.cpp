@@ -17,6 +17,7 @@
 #include "runtime/td/shade.h"
 #include "runtime/td/texture.h"
 #include "runtime/td/view.h"
+#include "runtime/td/view_commands.h"
 
 TdTable td_points, td_areas, td_walls, td_objects, td_views, td_textures, td_pictures, td_hooks;
 
@@ -324,4 +325,6 @@ void Config(int32_t width, int32_t height) {
         return;
     }
     for (int32_t k = 0; k < kTdPasses; ++k) td_screen.passes[k].clip = td_screen.clips + per_pass * k;
+    // Views made for the screen before keep within the new one.
+    td_fit_views_to_screen();
 }

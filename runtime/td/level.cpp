@@ -19,6 +19,7 @@
 #include "runtime/td/shade.h"
 #include "runtime/td/texture.h"
 #include "runtime/td/view.h"
+#include "runtime/td/view_commands.h"
 
 int32_t td_level_points = 0;
 
@@ -270,11 +271,8 @@ bool build_level(const uint8_t* data, const Counts& c) {
     td_current_view = view;
     if (!td_shades.block) MakePal(1, 16, 0, 255);
 
-    for (int32_t i = 0; i < td_views.used; ++i) {
-        TdView* v = td_rec<TdView>(td_views, i);
-        SetViewSize(v, v->w, v->h, nullptr, 0);
-        td_set_view_direction(v, v->angle, v->pitch);
-    }
+    // Every view gets its size, cut to the configured screen, and its direction.
+    td_fit_views_to_screen();
 
     // Each area's walls: a run of the shared array, in wall order.
     if (c.walls > 0) {

@@ -20,6 +20,16 @@ constexpr int32_t kTdLastFrame = 15;
 // 12 unless n is an object number: 0 (the viewer) to the object count.
 int check_object(int32_t n) { return n >= 0 && n <= td_max_objects ? kOk : kOutOfRange; }
 
+// Object n for a command that has checked n: for the viewer (0) before a
+// level has made a view with one, "Td Map Not Loaded" is latched and there is none.
+TdObject* command_object(int32_t n) {
+    if (n == 0 && !(td_current_view && td_current_view->viewer)) {
+        td_latch(-1, "Td Map Not Loaded");
+        return nullptr;
+    }
+    return td_get_object(n);
+}
+
 // 12 unless n is a slot object's number: 1 to the object count.
 int check_slot_object(int32_t n) { return n >= 1 && n <= td_max_objects ? kOk : kOutOfRange; }
 
@@ -29,7 +39,7 @@ int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(st
 // Ask object n for a speed (16.16) with a pending bit.
 int request(int32_t n, TdFixed TdObject::*field, uint32_t bit, TdFixed value) {
     if (int s = check_object(n)) return s;
-    if (TdObject* o = td_get_object(n)) {
+    if (TdObject* o = command_object(n)) {
         o->*field = value;
         o->pending |= bit;
     }
@@ -61,7 +71,7 @@ int td_cmd_turn(int32_t n, int32_t turn) {
 
 int td_cmd_set_fall(int32_t n, int32_t on) {
     if (int s = check_object(n)) return s;
-    if (TdObject* o = td_get_object(n)) {
+    if (TdObject* o = command_object(n)) {
         if (static_cast<int8_t>(on & 0xFF) != 0)
             o->flags &= ~kTdNoFall;
         else
@@ -72,14 +82,14 @@ int td_cmd_set_fall(int32_t n, int32_t on) {
 
 int td_cmd_set_height(int32_t n, int32_t height) {
     if (int s = check_object(n)) return s;
-    if (TdObject* o = td_get_object(n)) o->height = td_fix(height);
+    if (TdObject* o = command_object(n)) o->height = td_fix(height);
     return kOk;
 }
 
 int td_cmd_get_object_value(int32_t n, TdObjectValue which, int32_t* result) {
     *result = 0;
     if (int s = check_object(n)) return s;
-    const TdObject* o = td_get_object(n);
+    const TdObject* o = command_object(n);
     if (!o) return kOk;
     const TdArea* a = o->area;
     switch (which) {
@@ -111,6 +121,7 @@ int td_cmd_object(int32_t n, int32_t x, int32_t y, int32_t z, int32_t angle, int
     if (int s = check_object(n)) return s;
     // A texture has 16 frame pointers; another index would read past them.
     if (frame < 0 || frame > kTdLastFrame) return kOutOfRange;
+    if (n == 0 && !command_object(0)) return kOk;
     td_object(n, x, y, z, wrap32(int64_t{angle} * 5), frame, name, 1, model_angles);
     return kOk;
 }
@@ -158,6 +169,7 @@ int td_cmd_object_visible(int32_t arguments, int32_t n, int32_t b, int32_t angle
     if (int s = check_object(n)) return s;
     if (arguments > 1) {
         if (int s = check_object(b)) return s;
+        if ((n == 0 || b == 0) && !command_object(0)) return kOk;
         *result = td_object_in_view(n, b, angle, distance);
         return kOk;
     }
@@ -170,8 +182,8 @@ int td_cmd_get_distance(int32_t a, int32_t b, int32_t* result) {
     *result = 0;
     if (int s = check_object(a)) return s;
     if (int s = check_object(b)) return s;
-    const TdObject* oa = td_get_object(a);
-    const TdObject* ob = td_get_object(b);
+    const TdObject* oa = command_object(a);
+    const TdObject* ob = command_object(b);
     if (!oa || !ob || !oa->point || !ob->point) return kOk;
     *result = td_distance(td_whole(oa->point->x), td_whole(oa->point->y), td_whole(ob->point->x),
                           td_whole(ob->point->y));
@@ -180,7 +192,7 @@ int td_cmd_get_distance(int32_t a, int32_t b, int32_t* result) {
 
 int td_cmd_clear_col(int32_t n, TdColKind kind) {
     if (int s = check_object(n)) return s;
-    TdObject* o = td_get_object(n);
+    TdObject* o = command_object(n);
     if (!o) return kOk;
     if (kind != kTdColObject) o->col.wall_hit = o->col.wall_no = 0;
     if (kind != kTdColWall) o->col.object_hit = o->col.object_no = 0;
@@ -190,14 +202,14 @@ int td_cmd_clear_col(int32_t n, TdColKind kind) {
 int td_cmd_test_col(int32_t n, TdColKind kind, int32_t* result) {
     *result = 0;
     if (int s = check_object(n)) return s;
-    if (const TdObject* o = td_get_object(n)) *result = o->col.*hit_field(kind);
+    if (const TdObject* o = command_object(n)) *result = o->col.*hit_field(kind);
     return kOk;
 }
 
 int td_cmd_get_col(int32_t n, TdColKind kind, int32_t* result) {
     *result = 0;
     if (int s = check_object(n)) return s;
-    if (const TdObject* o = td_get_object(n)) *result = o->col.*number_field(kind);
+    if (const TdObject* o = command_object(n)) *result = o->col.*number_field(kind);
     return kOk;
 }
 
@@ -249,7 +261,7 @@ int td_cmd_set_surface_height(int32_t n, int32_t height, int32_t kind, int32_t c
         area = td_rec<TdArea>(td_areas, n);
     } else {
         if (int s = check_object(n)) return s;
-        const TdObject* o = td_get_object(n);
+        const TdObject* o = command_object(n);
         area = o ? o->area : nullptr;
     }
     if (!area) return kOk;
@@ -271,4 +283,16 @@ int td_cmd_set_wall(int32_t wall, int32_t x1, int32_t y1, int32_t x2, int32_t y2
     w->tex_x = td_fix(tx);
     w->tex_y = td_fix(ty);
     return kOk;
+}
+
+int td_cmd_get_relative(int32_t n, int32_t* result) {
+    *result = 0;
+    if (int s = check_object(n)) return s;
+    if (command_object(n)) *result = td_get_relative(n);
+    return kOk;
+}
+
+int32_t td_get_relative(int32_t n) {
+    const TdObject* o = td_get_object(n);
+    return o ? o->side_shown : 0;
 }

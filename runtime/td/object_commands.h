@@ -4,8 +4,9 @@
 // first failing check (changing nothing then), then calls one engine
 // operation; lengths, heights and speeds are whole units and angles
 // language units (5 engine units). The graphics-mode check belongs to the
-// caller. Object 0 is the current view's viewer; an object that does not
-// exist makes getters give 0 and setters do nothing.
+// caller. Object 0 is the current view's viewer (before a level has made
+// one, a command that needs it latches "Td Map Not Loaded"); an object
+// that does not exist makes getters give 0 and setters do nothing.
 #pragma once
 
 #include <cstdint>
@@ -83,6 +84,11 @@ int td_cmd_anim(int32_t anim, const char* name, int32_t delay);
 int td_cmd_set_surface_height(int32_t n, int32_t height, int32_t kind, int32_t ceiling);
 // TdSetWall: the wall's points and texture offsets; its length stays as loaded.
 int td_cmd_set_wall(int32_t wall, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t tx, int32_t ty);
+
+// TdGetRelative: the side of its texture object n showed when it was last drawn.
+int td_cmd_get_relative(int32_t n, int32_t* result);
+// The side object n showed when last drawn (0 when it does not exist).
+int32_t td_get_relative(int32_t n);
 
 // Whether object b is in view of object a: within `angle` (language
 // units) of a's direction and, by `distance`, near enough or in a's area.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "runtime/objects3d.h"
 #include "runtime/runtime_stubs.h"
 #include "runtime/td/core.h"
 #include "runtime/td/hooks.h"

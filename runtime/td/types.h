@@ -153,6 +153,7 @@ struct TdObject {
     float model_angle[3];
     uint8_t* own_picture;
     int32_t first_col, last_col;
+    int32_t pass_stamp;  // the renderer's pass that last took the object
 };
 
 // The settings of a numbered object, kept while the object does not exist.
@@ -214,12 +215,18 @@ struct TdPass {
 };
 
 // A wall or object reduced to a run of screen columns, in a sorted list.
+// A wall node keeps its two ends as seen (cut at the near limit): their
+// edge values at column 0 and their change across the view's width, their
+// depths and their places along the wall (16.16, 0 at point 1, 1.0 at 2).
 struct TdSliceNode {
     uint32_t kind;
     void* item;
     int32_t first_col, last_col;
-    TdFixed edge1, edge2, edge1_step, edge2_step;
+    int64_t edge1, edge2, edge1_step, edge2_step;
     TdFixed depth1, depth2, depth_base, depth_span;
+    TdFixed frac1, frac2;
+    TdArea* near_area;
+    TdArea* far_area;
     TdSliceNode* prev;
     TdSliceNode* next;
 };
@@ -242,13 +249,16 @@ struct TdSeeThrough {
     uint8_t wrapping;
 };
 
-// The open floor or ceiling run of one screen row.
+// The open floor or ceiling run of one screen row: the surface it shows,
+// its shade table, the texture coordinates at column 0 of the view and
+// their step per column (16.16 texels), and the run's first column and length.
 struct TdSpanRow {
-    uint8_t* dest;
     const uint8_t* shade;
-    uint32_t uv, uv_step;
+    int32_t u, v, du, dv;
     int32_t first_col, length;
     int16_t size_shift;
     TdArea* area;
     const uint8_t* pixels;
+    uint8_t ceiling;  // the run shows the area's ceiling, not its floor
+    int16_t col_len, col_count;
 };

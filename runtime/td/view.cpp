@@ -3,6 +3,8 @@
 // turn with its hook told it was rendered.
 #include "runtime/td/view.h"
 
+#include <cstdint>
+
 #include "runtime/td/core.h"
 #include "runtime/td/hooks.h"
 #include "runtime/td/latch.h"
@@ -86,11 +88,6 @@ void td_render_views() {
         td_render_view(td_rec<TdView>(td_views, i));
         if (td_error.set) break;
     }
-    ++td_frame_counter;
-}
-
-void td_render_view(TdView* view) {
-    if (!view || (view->x < 0 && view->y < 0)) return;
-    td_rendering_view = view;
-    td_call_proc(view->hook, view, kTdEventRendered, nullptr);
+    // The counter starts again at 0 rather than overflow.
+    td_frame_counter = td_frame_counter == INT32_MAX ? 0 : td_frame_counter + 1;
 }

@@ -20,5 +20,7 @@ void td_render_views();
 // One view: nothing for a view switched off (x and y negative); its hook
 // hears that it was rendered.
 void td_render_view(TdView* view);
+// Copy the view's buffer to its place on the current drawing screen.
+void td_blit_view(TdView* view);
 // The view being rendered.
 extern TdView* td_rendering_view;

@@ -1,5 +1,6 @@
 // Writes a C file holding the address of every entry point of the command
-// groups (and single commands, written +Name) named on the command line,
+// groups (and single commands, written +Name; -Name leaves one out of a
+// group named before it) named on the command line,
 // and a function that calls each of them once with zero and empty
 // arguments, so that a program built from it links only when the compiled
 // runtime defines each of them, and runs each.
@@ -40,15 +41,27 @@ std::string zero_arguments(const std::string& prototype) {
     return out;
 }
 
+// The entry points that wait for a key or a mouse button, which a run of
+// every entry point cannot wait for.
+bool waits_for_input(const std::string& name) {
+    static const char* const kWaiting[] = {"s_WaitKey", "s_WaitMouse", "s_Win", "s_Fsel"};
+    for (const char* w : kWaiting)
+        if (name == w) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<bool> wanted(kSysprocCount, false);
     for (int i = 1; i < argc; ++i) {
         bool known = false;
-        if (argv[i][0] == '+') {
+        if (argv[i][0] == '+' || argv[i][0] == '-') {
             for (int n = 0; n < kSysprocCount; ++n)
-                if (strcasecmp(argv[i] + 1, sysprocs[n].name) == 0) wanted[n] = known = true;
+                if (strcasecmp(argv[i] + 1, sysprocs[n].name) == 0) {
+                    wanted[n] = argv[i][0] == '+';
+                    known = true;
+                }
         } else {
             for (int g = 0; g < kCmdGroupCount; ++g) {
                 if (std::strcmp(argv[i], kGroupNames[g]) != 0) continue;
@@ -73,10 +86,15 @@ int main(int argc, char** argv) {
     std::printf("const qel_entry qel_entry_points[] = {\n");
     for (const qel2c::EntryPoint& e : entries) std::printf("    (qel_entry)%s,\n", e.name.c_str());
     std::printf("    0,\n};\nconst int qel_entry_point_count = %d;\n\n", static_cast<int>(entries.size()));
-    std::printf("/* Call each entry point once; the number of calls. */\n");
+    std::printf("/* Call each entry point once, but those that wait for a key or a\n"
+                "   button (they are in the table above); the number of calls. */\n");
     std::printf("int call_every_entry_point(void) {\n");
-    for (const qel2c::EntryPoint& e : entries)
+    int calls = 0;
+    for (const qel2c::EntryPoint& e : entries) {
+        if (waits_for_input(e.name)) continue;
         std::printf("    %s(%s);\n", e.name.c_str(), zero_arguments(e.prototype).c_str());
-    std::printf("    return %d;\n}\n", static_cast<int>(entries.size()));
+        ++calls;
+    }
+    std::printf("    return %d;\n}\n", calls);
     return 0;
 }

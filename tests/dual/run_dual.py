@@ -26,6 +26,18 @@ do says why it is not run through QELrt in "--- not-interpreted REASON"
 (its stdout is then the translated program's, without QELrt's end
 report). The files a case expects written must be written by both.
 
+What a translated program draws and plays is compared too: it must write
+the PNG captures, WAV captures and file lines the case expects (as QELrt
+must), and with "--- compare-frames" both runs log their frames and must
+show the same pictures in the same order (the frame hashes with repeats
+taken once; the two families run at other speeds, so frame numbers and
+times differ), or with "--- compare-frames last REASON" only the same last
+picture (the families show other pictures on the way, for the reason
+given: translated programs update the screen after every drawing command
+where QELrt updates at its ticks). With "--- compare-wav" both runs
+capture their sound and the captures must agree from the first sound to
+the last.
+
 A case that QELrt refuses (a compile error, or a run that ends with an
 error) and qel2c must refuse too gives the line qel2c reports in
 "--- refused TEXT" (the message and "(line N)"); qel2c must then end with
@@ -33,6 +45,7 @@ exit status 1, print that line among its reports and write no MAKEIT.BAT.
 
 Usage: run_dual.py QELRT QEL2C QELCC CASEFILE... [-k SUBSTRING]
 """
+import copy
 import os
 import re
 import shutil
@@ -59,6 +72,10 @@ def compiled_expectation(case):
             return "gives the translated program's output without a '--- compiled REASON'"
     if case.not_interpreted:
         return case.stdout if case.stdout is not None else b"", case.status
+    if case.stdout is None and case.compiled_stdout is None and case.status == 0:
+        # A case that does not say what QELrt prints (it checks what the
+        # program plays or writes) does not say it for the translated one.
+        return None, 0 if case.compiled_status is None else case.compiled_status
     out, status = case.stdout, None
     if out is not None:
         m = END_REPORT.search(out)
@@ -78,6 +95,59 @@ def compiled_expectation(case):
     if out is None or status is None:
         return "QELrt's report does not say how the translated program ends; give --- compiled-stdout and --- compiled-status"
     return out, status
+
+
+def with_captures(case, outdir, who):
+    """The case with the frame log and the sound capture its comparisons
+    need written to `outdir` as WHO.frames and WHO.wav."""
+    c = copy.copy(case)
+    c.env = dict(case.env)
+    if case.compare_frames:
+        c.env["QEL_FRAME_LOG"] = os.path.join(outdir, who + ".frames")
+    if case.compare_wav:
+        c.env["QEL_AUDIO"] = "wav:" + os.path.join(outdir, who + ".wav")
+    return c
+
+
+def frame_hashes(path):
+    """The frame hashes of a frame log in order, each run of repeats once."""
+    if not os.path.exists(path):
+        return None
+    hashes = []
+    with open(path) as f:
+        for line in f:
+            words = line.split()
+            if len(words) >= 4 and (not hashes or hashes[-1] != (words[2], words[3])):
+                hashes.append((words[2], words[3]))
+    return hashes
+
+
+def compare_captures(case, outdir):
+    """The problems found comparing the two runs' frames and sound."""
+    problems = []
+    if case.compare_frames:
+        a = frame_hashes(os.path.join(outdir, "interpreted.frames"))
+        b = frame_hashes(os.path.join(outdir, "translated.frames"))
+        if not a or not b:
+            problems.append("frames: a run showed no frame")
+        elif case.compare_frames == "all" and a != b:
+            problems.append("frames: the pictures differ:\n  QELrt:      " + " ".join(h for _, h in a) +
+                            "\n  translated: " + " ".join(h for _, h in b))
+        elif a[-1] != b[-1]:
+            problems.append(f"frames: the last pictures differ: QELrt {a[-1]}, translated {b[-1]}")
+    if case.compare_wav:
+        got = []
+        for who in ("interpreted", "translated"):
+            path = os.path.join(outdir, who + ".wav")
+            got.append(run_cases.wav_sound(path) if os.path.exists(path) else None)
+        if None in got:
+            problems.append("sound: a run wrote no WAV capture")
+        elif got[0][:3] != got[1][:3]:
+            a, b = got
+            problems.append(f"sound differs: QELrt {a[0]} Hz, {a[1]} channels, {len(a[2]) // 2} bytes; "
+                            f"translated {b[0]} Hz, {b[1]} channels, {len(b[2]) // 2} bytes\n"
+                            f"  QELrt:      {a[2][:160]}\n  translated: {b[2][:160]}")
+    return problems
 
 
 def run_translated(qel2c, qelcc, case):
@@ -139,10 +209,13 @@ def run_built(exe, case, work, want_out, want_status):
     except subprocess.TimeoutExpired:
         return [f"translated: timed out after {case.timeout} s"]
     problems = []
-    if proc.stdout != want_out:
+    if want_out is not None and proc.stdout != want_out:
         problems.append("standard output differs:\n" + casefile.diff_text(want_out, proc.stdout))
     problems += casefile.check_exit(proc, want_status)
     problems += casefile.check_files(case, work)
+    problems += run_cases.check_wav(case, work)
+    problems += run_cases.check_lines(case, work)
+    problems += run_cases.check_shots(case, work)
     return ["translated: " + p for p in problems]
 
 
@@ -177,9 +250,23 @@ def check_refused(qel2c, case):
 
 def run_case(qelrt, qel2c, qelcc, case):
     """Runs the case through QELrt and, unless it says otherwise, translated."""
+    outdir = tempfile.mkdtemp(prefix="qel-dual-captures-")
+    try:
+        return run_both(qelrt, qel2c, qelcc, case, outdir)
+    finally:
+        shutil.rmtree(outdir, ignore_errors=True)
+
+
+def run_both(qelrt, qel2c, qelcc, case, outdir):
+    """Runs the case both ways, its captures written to `outdir`; the problems found."""
     problems = []
+    compares = case.compare_frames or case.compare_wav
+    if compares and (case.not_interpreted or case.not_compiled or case.refused is not None):
+        return ["compares what both runs show, so both must run"]
+    if case.compare_wav and "QEL_AUDIO" in case.env:
+        return ["compare-wav captures the sound itself: the case must not set QEL_AUDIO"]
     if not case.not_interpreted:
-        problems += ["QELrt: " + p for p in run_cases.run_case(qelrt, case)]
+        problems += ["QELrt: " + p for p in run_cases.run_case(qelrt, with_captures(case, outdir, "interpreted"))]
     if case.argv is not None and not case.not_compiled:
         problems.append("gives QELrt's whole command line; a translated program needs '--- not-compiled REASON'")
     if case.refused is not None:
@@ -191,7 +278,9 @@ def run_case(qelrt, qel2c, qelcc, case):
             problems += check_refused(qel2c, case)
         return problems
     if not case.not_compiled:
-        problems += run_translated(qel2c, qelcc, case)
+        problems += run_translated(qel2c, qelcc, with_captures(case, outdir, "translated"))
+    if compares and not problems:
+        problems += compare_captures(case, outdir)
     return problems
 
 

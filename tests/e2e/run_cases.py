@@ -58,6 +58,16 @@ them and does not use them:
                              reason given
   --- refused TEXT           QELrt refuses the program and qel2c must refuse
                              it too, reporting the line TEXT
+  --- compare-frames         both runs log their frames (QEL_FRAME_LOG) and
+                             show the same pictures: the frame hashes, each
+                             run of repeats taken once, agree in order
+  --- compare-frames last REASON
+                             only the last frames agree: the families show
+                             other pictures on the way, for the reason given
+  --- compare-wav            both runs capture their sound (QEL_AUDIO=wav)
+                             and the captures agree in rate, channels and
+                             sound from the first frame that is not silence
+                             to the last
 
 Text sections end with the newline of their last line (blank lines
 before the next "===" separate cases and are not part of it); in an escaped
@@ -102,6 +112,8 @@ class Case(casefile.Case):
         self.not_compiled = None
         self.not_interpreted = None
         self.refused = None
+        self.compare_frames = None
+        self.compare_wav = False
 
 
 def store_text(case, kind, name, escaped, lines):
@@ -165,9 +177,36 @@ def store_value(case, kind, rest):
         case.not_interpreted = rest
     elif kind == "refused":
         case.refused = rest
+    elif kind == "compare-frames":
+        case.compare_frames = rest or "all"
+    elif kind == "compare-wav":
+        case.compare_wav = True
     else:
         return False
     return True
+
+
+def wav_sound(path):
+    """A WAV capture's rate, channels and sound (hex) from its first frame
+    that is not silence (128 on every channel) to its last, and the problem
+    with its header (None when it is whole 8-bit PCM); None when it is not
+    a WAV file."""
+    with open(path, "rb") as f:
+        b = f.read()
+    u16 = lambda at: int.from_bytes(b[at:at + 2], "little")
+    u32 = lambda at: int.from_bytes(b[at:at + 4], "little")
+    if len(b) < 44 or b[0:4] != b"RIFF" or b[8:16] != b"WAVEfmt " or b[36:40] != b"data":
+        return None
+    channels, rate, size = u16(22), u32(24), u32(40)
+    header = (u32(16), u16(20), u16(34), u16(32), u32(28), u32(4))
+    bad = None
+    if header != (16, 1, 8, channels, rate * channels, 36 + size + (size & 1)) or 44 + size + (size & 1) != len(b):
+        bad = f"a wrong header: {b[:44].hex()} for {len(b)} bytes"
+    data = b[44:44 + size]
+    frames = [data[i:i + channels] for i in range(0, len(data) - channels + 1, channels)]
+    loud = [i for i, fr in enumerate(frames) if any(x != 128 for x in fr)]
+    sound = b"".join(frames[loud[0]:loud[-1] + 1]).hex() if loud else ""
+    return rate, channels, sound, bad
 
 
 def check_wav(case, work):
@@ -180,24 +219,16 @@ def check_wav(case, work):
         if not os.path.exists(path):
             problems.append(f"capture {name} was not written")
             continue
-        with open(path, "rb") as f:
-            b = f.read()
-        u16 = lambda at: int.from_bytes(b[at:at + 2], "little")
-        u32 = lambda at: int.from_bytes(b[at:at + 4], "little")
-        if len(b) < 44 or b[0:4] != b"RIFF" or b[8:16] != b"WAVEfmt " or b[36:40] != b"data":
+        got = wav_sound(path)
+        if got is None:
             problems.append(f"capture {name} is not a WAV file")
             continue
-        channels, rate, size = u16(22), u32(24), u32(40)
-        header = (u32(16), u16(20), u16(34), u16(32), u32(28), u32(4))
-        if header != (16, 1, 8, channels, rate * channels, 36 + size + (size & 1)) or 44 + size + (size & 1) != len(b):
-            problems.append(f"capture {name} has a wrong header: {b[:44].hex()} for {len(b)} bytes")
+        rate, channels, sound, bad = got
+        if bad:
+            problems.append(f"capture {name} has {bad}")
         if (rate, channels) != (want.get("rate"), want.get("channels")):
             problems.append(f"capture {name}: {rate} Hz, {channels} channels; expected "
                             f"{want.get('rate')} Hz, {want.get('channels')} channels")
-        data = b[44:44 + size]
-        frames = [data[i:i + channels] for i in range(0, len(data) - channels + 1, channels)]
-        loud = [i for i, fr in enumerate(frames) if any(x != 128 for x in fr)]
-        sound = b"".join(frames[loud[0]:loud[-1] + 1]).hex() if loud else ""
         if sound != want["sound"].lower():
             problems.append(f"capture {name}: sound\n  {sound}\nexpected\n  {want['sound'].lower()}")
     return problems

@@ -16,6 +16,7 @@
 #include "runtime/run.h"
 #include "runtime/screen_commands.h"
 #include "runtime/screens.h"
+#include "runtime/sprite_commands.h"
 #include "runtime/sprite_slots.h"
 #include "runtime/text_screen.h"
 

@@ -9,6 +9,7 @@
 #include "runtime/console_input.h"
 #include "runtime/console_output.h"
 #include "runtime/modes.h"
+#include "runtime/graphics_text.h"
 #include "runtime/runtime_stubs.h"
 
 namespace {
@@ -127,27 +128,29 @@ class GraphicsPrint : public ::testing::Test {
 
 TEST_F(GraphicsPrint, TheInterpreterMarksTheScreenChangedAndATranslatedProgramUpdatesAtOnce) {
     g_print_form = GraphicsPrintForm::interpreter;
+    // 'a' and 'b' of the built-in font are 5 pixels wide each.
     g_printstr("ab");
-    EXPECT_EQ(g_cursx, 14);
-    EXPECT_EQ(g_printed_width, 14);
+    EXPECT_EQ(g_cursx, 10);
+    EXPECT_EQ(g_printed_width, 10);
     EXPECT_EQ(screen_dirty, 1);
     EXPECT_EQ(update_count, 2400);
     screen_dirty = 0;
     update_count = 0;
     g_print_form = GraphicsPrintForm::compiled;
     g_printstr("ab");
-    EXPECT_EQ(g_cursx, 28);
+    EXPECT_EQ(g_cursx, 20);
     EXPECT_EQ(screen_dirty, 0);
     EXPECT_EQ(update_count, 0);
 }
 
 TEST_F(GraphicsPrint, TextWrapsAtTheWindowsRightEdgeAndTheWidthStartsAgain) {
-    // Ten glyphs of 7 fill 70 pixels: after the ninth the cursor is at 63,
-    // and 63 + 7 - 1 lies beyond 69 only after the tenth.
-    g_printstr("0123456789A");
+    // 'W' is 6 pixels wide: after the tenth the cursor is at 60, and
+    // 60 + 7 - 1 lies beyond 69 only after the eleventh, at 66; the twelfth
+    // starts the next line.
+    g_printstr("WWWWWWWWWWWW");
     EXPECT_EQ(g_cursy, 10);
-    EXPECT_EQ(g_cursx, 7);
-    EXPECT_EQ(g_printed_width, 7);
+    EXPECT_EQ(g_cursx, 6);
+    EXPECT_EQ(g_printed_width, 6);
 }
 
 TEST_F(GraphicsPrint, ATabMovesSevenWidthsAndToTheNextLineNearTheEdge) {

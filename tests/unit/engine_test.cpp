@@ -473,11 +473,17 @@ TEST_F(EngineTest, BreakWithoutHandlerIsStatusSeven) {
     // An endless loop, stopped by a Ctrl+Break that arrives while it runs.
     assemble("L1z{top}G0z");
     add_label(0, "top");
-    std::thread breaker([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        extender_raise_ctrl_break();
+    // Raised again until the run ends: a break that lands before the run has
+    // reset its break state would otherwise be lost on a loaded machine.
+    std::atomic<bool> done{false};
+    std::thread breaker([&done] {
+        for (int t = 0; t < 400 && !done; ++t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done) extender_raise_ctrl_break();
+        }
     });
     run();
+    done = true;
     breaker.join();
     EXPECT_EQ(status, 7);
 }

@@ -1,9 +1,11 @@
 // A program that uses every allocation of the screens, the compositor and
 // the sprite slots (the mode switch's buffers, screen banks, text banks,
-// grabbed images and their index, the copy and scroll temporaries), run
-// with each of its counted allocations failing in turn: every run ends
-// cleanly, with the failure reported as "Out of Memory", and leaves nothing
-// allocated.
+// grabbed images and their index, the copy and scroll temporaries), and one
+// that uses every allocation of the sprite store (images grabbed, inserted,
+// saved, loaded and deleted, the image tools' copies, turned and zoomed
+// pastes), each run with each of its counted allocations failing in turn:
+// every run ends cleanly, with the failure reported as "Out of Memory", and
+// leaves nothing allocated.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -46,6 +48,31 @@ const char* const kScreensProgram =
     "Handler: If H=0 Then H=Err_No\n"
     "Return\n";
 
+const char* const kSpritesProgram =
+    "OnErrorGosub Handler\n"
+    "Mode 3\n"
+    "Cls 4,0,0 To 16,16\n"
+    "GetSprite 1,0,0 To 16,16\n"
+    "GetSprite 2,0,0 To 8,8\n"
+    "InsSprite 2\n"
+    "SaveSprite \"m.qsp\"\n"
+    "LoadSprite \"m.qsp\",1\n"
+    "DelSprite 2\n"
+    "SpriteTrim 1\n"
+    "SpriteEdge 3\n"
+    "PasteIcon 0,0,Rotate(45,1)\n"
+    "PasteSprite 0,0,ZoomIn(30,30,1)\n"
+    "PasteSprite 5,5,10002\n"
+    "Sprite 1,10,10,ZoomIn(20,20,1)\n"
+    "Update\n"
+    "SpriteRemap 1\n"
+    "LoadSprite \"m.qsp\"\n"
+    "Mode 1\n"
+    "Print \"done\";H\n"
+    "End\n"
+    "Handler: If H=0 Then H=Err_No\n"
+    "Return\n";
+
 // Compile and run a program through the driver; what it printed, and the
 // counted blocks it left behind in *leaked.
 std::string run_through_driver(const std::string& source, int32_t* leaked) {
@@ -76,15 +103,17 @@ std::string run_through_driver(const std::string& source, int32_t* leaked) {
     return out;
 }
 
-TEST(ScreensMemory, EveryFailedAllocationEndsCleanly) {
+// Run the program once whole (it must print `whole`), then with each of
+// its counted allocations failing in turn.
+void expect_every_failure_clean(const char* program, const std::string& whole_output) {
     int32_t leaked = 0;
-    const std::string whole = run_through_driver(kScreensProgram, &leaked);
+    const std::string whole = run_through_driver(program, &leaked);
     ASSERT_EQ(leaked, 0);
-    ASSERT_EQ(whole, "done0\n\nEnd Of Program:(line 22:offset 0)\n");
+    ASSERT_EQ(whole, whole_output);
     int run_failures = 0, unchanged_in_a_row = 0;
     for (int32_t n = 1; n < 3000 && unchanged_in_a_row < 50; ++n) {
         qel_alloc_fail_after(n);
-        const std::string out = run_through_driver(kScreensProgram, &leaked);
+        const std::string out = run_through_driver(program, &leaked);
         qel_alloc_fail_after(0);
         ASSERT_EQ(leaked, 0) << "allocation " << n << "\n" << out;
         if (out == whole) {
@@ -103,6 +132,14 @@ TEST(ScreensMemory, EveryFailedAllocationEndsCleanly) {
     }
     EXPECT_EQ(unchanged_in_a_row, 50) << "the program's allocations never ran out";
     EXPECT_GT(run_failures, 10);
+}
+
+TEST(ScreensMemory, EveryFailedAllocationEndsCleanly) {
+    expect_every_failure_clean(kScreensProgram, "done0\n\nEnd Of Program:(line 22:offset 0)\n");
+}
+
+TEST(ScreensMemory, EveryFailedAllocationOfTheSpriteStoreEndsCleanly) {
+    expect_every_failure_clean(kSpritesProgram, "done0\n\nEnd Of Program:(line 20:offset 0)\n");
 }
 
 }  // namespace

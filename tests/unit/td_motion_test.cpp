@@ -236,7 +236,8 @@ TEST_F(TdMotion, AOneSidedWallStopsAnObjectAtItsWidthPlus8) {
     EXPECT_EQ(o->point->x, fx(256) - fx(16 + 8) - 65536 / 64) << "width + 8 + 1/64 from the line";
     EXPECT_EQ(o->point->y, fx(60));
     EXPECT_EQ(heard, (std::vector<std::string>{"obj 256 wall2", "wall2 512 obj"}));
-    EXPECT_EQ(value_of(kCmdTdTestWallCol, {1}), 0x40) << "the type word of the wall hit";
+    // The viewer faces the wall, so the frames drew it: its type word carries the drawn bit.
+    EXPECT_EQ(value_of(kCmdTdTestWallCol, {1}), 0x40 | (1 << 25)) << "the type word of the wall hit";
     EXPECT_EQ(value_of(kCmdTdGetWallCol, {1}), 2);
     walk(1, 8, 5);
     EXPECT_EQ(o->point->x, fx(256) - fx(24) - 1024) << "pushing on gets no further";
@@ -560,14 +561,14 @@ TEST_F(TdMotion, AViewSwitchedOffHearsNothingOneOffScreenStillRenders) {
 TEST_F(TdMotion, VrotTransposesTheSquarePartOfItsViewAfterRendering) {
     load(box_room());
     TdView* v = td_current_view;
-    v->hook = td_bind_proc("VROT", v);
-    v->rows[1][2] = 7;
-    v->rows[2][1] = 9;
-    v->rows[0][250] = 5;  // outside the 200 x 200 square
+    // The frame as drawn without the hook, then the same frame with it.
     frames();
-    EXPECT_EQ(v->rows[1][2], 9);
-    EXPECT_EQ(v->rows[2][1], 7);
-    EXPECT_EQ(v->rows[0][250], 5);
+    const std::vector<uint8_t> plain(v->buffer, v->buffer + 320 * 200);
+    v->hook = td_bind_proc("VROT", v);
+    frames();
+    for (int32_t r = 0; r < 200; r += 7)
+        for (int32_t c = 0; c < 200; c += 5) ASSERT_EQ(v->rows[r][c], plain[size_t(c) * 320 + size_t(r)]) << r << " " << c;
+    EXPECT_EQ(v->rows[0][250], plain[250]) << "outside the 200 x 200 square";
 }
 
 // A second view with its own viewer, object 1, sized w x h.

@@ -177,10 +177,12 @@ TEST_F(TdShades, MakePaletteStoresTheImageInABankNamedTdPal) {
     EXPECT_EQ(call(kCmdTdMakePalette, {2, 0, 5}), 12);
     EXPECT_EQ(bank(5), b);
     EXPECT_EQ(value_of(kCmdTdGetMaxShade, {}), 2);
-    // The bank is checked after the set is built.
+    // A bad bank is refused before the set is rebuilt: the set stays.
     EXPECT_EQ(call(kCmdTdMakePalette, {4, 8, 0}), 12);
-    EXPECT_EQ(value_of(kCmdTdGetMaxShade, {}), 4);
+    EXPECT_EQ(value_of(kCmdTdGetMaxShade, {}), 2);
     EXPECT_EQ(call(kCmdTdMakePalette, {4, 8, 25}), 12);
+    EXPECT_EQ(value_of(kCmdTdGetMaxShade, {}), 2);
+    EXPECT_EQ(td_shades.levels, 16);
     // In a text mode the command is refused before its arguments.
     curmode = 1;
     EXPECT_EQ(call(kCmdTdMakePalette, {33, 16, 5}), 35);
@@ -270,11 +272,12 @@ TEST_F(TdShades, MakeTableGrowsABankSmallerThanTheImage) {
 
 TEST_F(TdShades, MakePaletteWithoutMemoryForTheBankIsOutOfMemory) {
     ASSERT_EQ(call(kCmdReserve, {5, 10}), 0);
-    // The tables block first, then the bank's new block.
+    // The tables block first, then the bank's new block; without the
+    // block the bank keeps what it held.
     qel_alloc_fail_after(2);
     EXPECT_EQ(call(kCmdTdMakePalette, {1, 2, 5}), 3);
     qel_alloc_fail_after(0);
-    EXPECT_EQ(value_of(kCmdLength, {5}), 0);
+    EXPECT_EQ(value_of(kCmdLength, {5}), 10);
     // No memory for the tables: no set, "Td:Mem:No Td Palette".
     qel_alloc_fail_after(1);
     EXPECT_EQ(call(kCmdTdMakePalette, {1, 2, 5}), 78);
