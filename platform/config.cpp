@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -48,6 +49,13 @@ std::vector<DriveConfig> parse_drives(const char* text) {
         if (!d.host_root.empty() && d.host_root[0] != '/') {
             char cwd[4096];
             if (getcwd(cwd, sizeof cwd)) d.host_root = std::string(cwd) + "/" + d.host_root;
+        }
+        // "." and ".." steps are taken out, so that "fixed:." is the start
+        // directory itself and the start directory is found inside it.
+        if (!d.host_root.empty()) {
+            std::string norm = std::filesystem::path(d.host_root).lexically_normal().string();
+            while (norm.size() > 1 && norm.back() == '/') norm.pop_back();
+            d.host_root = norm;
         }
         if (kind == "floppy") d.kind = DriveKind::Floppy;
         else if (kind == "cdrom") d.kind = DriveKind::CdRom;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <cstring>
 #include <vector>
@@ -360,6 +361,20 @@ TEST(ConfigTest, ARelativeDriveDirectoryIsTakenFromWhereTheProgramStarts) {
     EXPECT_EQ(c.drives[0].host_root, std::string(cwd) + "/disc");
     EXPECT_EQ(c.drives[1].letter, 'C');
     EXPECT_EQ(c.drives[1].host_root, "/");
+}
+
+TEST(ConfigTest, DotStepsInADriveDirectoryAreTakenOut) {
+    // "." is the start directory itself, so the program starts inside the
+    // drive rather than at its root.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here = std::filesystem::path(cwd).lexically_normal().string();
+    const std::string parent = std::filesystem::path(here).parent_path().string();
+    VpcConfig c = config_with("QEL_DRIVES", "C=fixed:.;D=fixed:..;E=fixed:/tmp/./x/../y/");
+    ASSERT_EQ(c.drives.size(), 3u);
+    EXPECT_EQ(c.drives[0].host_root, here);
+    EXPECT_EQ(c.drives[1].host_root, parent);
+    EXPECT_EQ(c.drives[2].host_root, "/tmp/y");
 }
 
 }  // namespace
