@@ -9,6 +9,9 @@ through QELrt (the runner is QELrt) or as the translated program. Groups:
              115 with their drops of 3, the animation frame every 6 frames
   shooting   one shot at the formation scores 5; the sound capture holds
              the shot
+  ship_hit   the first bomb or diver that hits the ship (at 5.3 s of this
+             run's random numbers): the explosion runs images 5 to 12, a
+             life icon goes, and the ship is back 30 frames later
 
 Expected pictures are worked out from the game's rules and the images'
 geometry, never taken from an earlier run.
@@ -267,11 +270,73 @@ def test_shooting():
           len(data) > 44 and any(b != 128 for b in data[44:]), len(data))
 
 
+def sprite_at(pic, n, x, y, rows):
+    """True when the first rows of image n are drawn with their top-left at
+    (x, y) (colour 1 is transparent)."""
+    w, h, px = IMAGES[n]
+    return all(pic.at(x + i % w, y + i // w) == PALETTE[px[i]] for i in range(w * min(h, rows)) if px[i] != 1)
+
+
+def load_images():
+    """The images and palette (as the screen shows them) of the sprite file."""
+    data = open(os.path.join(RUN_DIR, "zorbit_gfx.qsp"), "rb").read()
+    count, pos, imgs = struct.unpack_from("<H", data, 1)[0], 3, [None]
+    for _ in range(count):
+        w, h = struct.unpack_from("<HH", data, pos)
+        imgs.append((w, h, data[pos + 4:pos + 4 + w * h]))
+        pos += 4 + w * h
+    pal = [rgb(data[pos + 3 * i:pos + 3 * i + 3]) for i in range(256)]
+    return imgs, pal
+
+
+def test_ship_hit():
+    first = 5000
+    count = 100
+    lines = [f"{round(RETRACE0 + PERIOD * k + 7)} shot s{k - 350}.png" for k in range(350, 350 + count)]
+    lines.append(f"{round(RETRACE0 + PERIOD * (350 + count) + 7)} end")
+    assert RETRACE0 + PERIOD * 350 > first
+    rc, out, d = run(RUNNER, lines)
+    check("the run ends with status 0", rc == 0, (rc, out))
+    pics = []
+    for k in range(count):
+        p = Picture(os.path.join(d, f"s{k}.png"))
+        if not pics or pics[-1].px != p.px:
+            pics.append(p)
+    # The ship's explosion (sprite 2 at (130, 333)) above the row where
+    # sprite 1's explosion starts (y 344).
+    boom = [next((n for n in range(5, 13) if sprite_at(p, n, 130, 333, 11)), None) for p in pics]
+    start = next((i for i, n in enumerate(boom) if n == 5), None)
+    check("the ship explodes", start is not None, boom)
+    if start is None:
+        return
+    # A frame that takes longer than a retrace can hide the one after it
+    # from the captures, so the counts below allow one frame unseen. The
+    # ship waits 30 frames after the one showing image 12 and is drawn in
+    # the 31st.
+    end = next((i for i in range(start, len(boom)) if boom[i] is None), len(boom))
+    run_seen = boom[start:end]
+    check("the explosion runs images 5 to 12 in order", run_seen[-1:] == [12] and
+          all(b > a for a, b in zip(run_seen, run_seen[1:])) and len(run_seen) >= 7, run_seen)
+    last = end - 1
+    icons = [(p.at(267, 380) == SHIP, p.at(283, 380) == SHIP) for p in pics]
+    check("two life icons until the explosion ends", all(i == (True, True) for i in icons[:last - 1]),
+          icons[start:last + 1])
+    ship = [sprite_at(p, 1, 130, 329, 16) for p in pics]
+    back = next((i for i in range(last + 1, len(ship)) if ship[i]), None)
+    check("one life icon from the last explosion frame on", back is not None and
+          all(i == (True, False) for i in icons[last:back + 1]), icons[last:last + 2])
+    check("no ship after the explosion until it comes back", not any(ship[start:last + 1]))
+    check("the ship is back at (130,329) 30 frames after the explosion",
+          back is not None and 30 <= back - last <= 31, (last, back))
+
+
 def main():
     global RUN_DIR, RUNNER
-    RUN_DIR, group, RUNNER = sys.argv[1], sys.argv[2], sys.argv[3]
+    global IMAGES, PALETTE
+    RUN_DIR, group, RUNNER = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
+    IMAGES, PALETTE = load_images()
     {"data": test_data, "title": test_title, "formation": test_formation,
-     "shooting": test_shooting}[group]()
+     "shooting": test_shooting, "ship_hit": test_ship_hit}[group]()
     if FAILURES:
         print(f"{len(FAILURES)} failed")
         sys.exit(1)
