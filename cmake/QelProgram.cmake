@@ -1,12 +1,12 @@
-# qel_add_program(NAME SOURCE.qel [RUN_DIR DIR] [FILES FILE...]): a program
-# written in Qel Basic, built as translated programs are: the source (and
-# the files it includes, FILES) copied into a directory of the build,
-# translated there by qel2c, and the C file built by qelcc into
-# DIR/NAME (DIR defaults to NAME/ in the current binary directory), which
-# is the directory the program runs in. The target NAME builds it with
-# everything; run-NAME runs it there.
+# qel_add_program(NAME SOURCE.qel [RUN_DIR DIR] [OUTPUT_DIR BIN] [FILES FILE...]):
+# a program written in Qel Basic, built as translated programs are: the
+# source (and the files it includes, FILES) copied into a directory of the
+# build, translated there by qel2c, and the C file built by qelcc into
+# BIN/NAME (BIN defaults to DIR). DIR (default NAME/ in the current binary
+# directory) is the directory the program runs in. The target NAME builds
+# it with everything; run-NAME runs it there.
 function(qel_add_program name source)
-  cmake_parse_arguments(ARG "" "RUN_DIR" "FILES" ${ARGN})
+  cmake_parse_arguments(ARG "" "RUN_DIR;OUTPUT_DIR" "FILES" ${ARGN})
   get_filename_component(src ${source} ABSOLUTE)
   get_filename_component(src_name ${src} NAME)
   string(REGEX REPLACE "\\.[^.]*$" "" base ${src_name})
@@ -16,7 +16,11 @@ function(qel_add_program name source)
   else()
     set(run_dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
   endif()
-  set(exe ${run_dir}/${name})
+  if(ARG_OUTPUT_DIR)
+    set(exe ${ARG_OUTPUT_DIR}/${name})
+  else()
+    set(exe ${run_dir}/${name})
+  endif()
   set(files "")
   foreach(f ${ARG_FILES})
     get_filename_component(f ${f} ABSOLUTE)

@@ -4,6 +4,8 @@
 // styles. A failed check calls error(); after OnErrorContinue the entry
 // returns 0 or "".
 #include "compiled/entry.h"
+#include "runtime/core/status.h"
+#include "runtime/screens.h"
 #include "runtime/text_screen.h"
 
 using namespace compiled;
@@ -16,7 +18,15 @@ void s_Cls1(long colour) { failed(text_cls(1, i32(colour), 0, 0, 0, 0)); }
 void s_Cls5(long colour, long x1, long y1, long x2, long y2) {
     failed(text_cls(5, i32(colour), i32(x1), i32(y1), i32(x2), i32(y2)));
 }
-void s_DCls0(void) { failed(text_dcls(0, 0, 0, 0, 0, 0)); }
+// DCls without arguments is Cls in translated programs, once the VESA
+// modes are refused: the screen buffer is cleared, not the display page.
+void s_DCls0(void) {
+    if (in_vesa_mode()) {
+        error(kNotInSvga);
+        return;
+    }
+    failed(text_cls(0, 0, 0, 0, 0, 0));
+}
 void s_DCls1(long colour) { failed(text_dcls(1, i32(colour), 0, 0, 0, 0)); }
 void s_DCls5(long colour, long x1, long y1, long x2, long y2) {
     failed(text_dcls(5, i32(colour), i32(x1), i32(y1), i32(x2), i32(y2)));

@@ -23,6 +23,7 @@
 #include "runtime/core/wait_loop.h"
 #include "runtime/run.h"
 #include "runtime/td/latch.h"
+#include "runtime/ui_support.h"
 
 int end_error = 1;
 long data_pointer = 0;
@@ -183,6 +184,8 @@ void prog_ini(void) {
     // and their graphics printing draws no underline and updates at once.
     wait_tick_hook = nullptr;
     g_print_form = GraphicsPrintForm::compiled;
+    // Their alert windows and file selector show their own pointer.
+    dialog_own_pointer = 1;
 }
 
 void defaults(void) {

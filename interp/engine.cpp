@@ -996,17 +996,45 @@ void mark_reading_calls(int32_t from, int32_t to) {
 
 // In the entries [from, to) of a new trace, mark each string variable that
 // is compared with a literal right after it (its value, 'F', the literal,
-// 'E', with no leading instructions among them): c 1.
+// 'E', with no leading instructions among them): c 1; and each that a
+// literal is joined to right after it (only instructions of no effect
+// between them): c 2.
 void mark_literal_tests(int32_t from, int32_t to) {
     Decoded* e = traces.entries;
     for (int32_t i = from; i < to; ++i) {
         if (e[i].kind != k_strvar) continue;
         const int32_t j = i + e[i].pre + 1;
+        if (j < to && e[j].kind == k_literal && e[j].pre_effect.set == 0) e[i].c = 2;
         if (j + 2 >= to) continue;
         if (e[j].kind == k_compare && e[j + 1].kind == k_literal && e[j + 2].kind == k_strtest && !e[j].pre &&
             !e[j + 1].pre && !e[j + 2].pre)
             e[i].c = 1;
     }
+}
+
+// A string variable's text t and the literal lit after it (neither empty)
+// into the empty string accumulator as one block, when that block is the
+// one that copying t and then appending lit makes: the kept block of a
+// replaced text if both sizes leave it in place, else a new block when both
+// sizes take the same size class. None (and nothing done) otherwise.
+char* join_in_one_block(const char* t, const char* lit) {
+    const size_t n = std::strlen(t), l = std::strlen(lit);
+    char* block = nullptr;
+    if (spare_text) {
+        if (arena_resizes_in_place(spare_text, n + 2) && arena_resizes_in_place(spare_text, n + l + 2)) {
+            block = static_cast<char*>(qel_realloc(spare_text, n + l + 2));
+            if (block) spare_text = nullptr;
+        }
+    } else {
+        const size_t room = arena_block_room(n + 2);
+        if (room != 0 && room == arena_block_room(n + l + 2) && arena_free_bytes() >= n + l + 2)
+            block = static_cast<char*>(qel_alloc_text(&malfreecntr, n + l + 2));
+    }
+    if (block) {
+        std::memcpy(block, t, n);
+        std::memcpy(block + n, lit, l + 1);
+    }
+    return block;
 }
 
 // Decode the trace that starts at pos (a position with no entry yet): the
@@ -1117,7 +1145,7 @@ void forget_pcode_caches() {
 
 // Where a test goes on: d the test's entry, next the entry after it, holds
 // what the test found.
-Decoded* test_outcome(Decoded* d, Decoded* next, bool holds) {
+[[gnu::always_inline]] inline Decoded* test_outcome(Decoded* d, Decoded* next, bool holds) {
     if (holds) {
         if (d->b == '1') next = jump_target(d, d->n);
     } else if (d->b != '1') {
@@ -1361,8 +1389,21 @@ int32_t run_loop() {
                     break;
                 }
                 strvar_block = *var;
+                if (d->c == 2 && !str_acc && quiet && countdown > next->pre + 1 && *var && **var) {
+                    // The literal joined right after it goes into the same
+                    // block (the copy would have grown in place).
+                    const char* lit = by_id(rt.lits, rt.lit_n, next->n);
+                    if (lit && *lit) {
+                        if (char* block = join_in_one_block(*var, lit)) {
+                            str_acc = block;
+                            countdown -= next->pre + 1;
+                            next += next->pre + 1;
+                            break;
+                        }
+                    }
+                }
                 status = append_text(*var);
-                if (d->c && !status && quiet && countdown > 3) {
+                if (d->c == 1 && !status && quiet && countdown > 3) {
                     // Compared with a literal right away ('F', the literal,
                     // 'E'): the literal is compared where it stands, without
                     // the copy the test would have freed.

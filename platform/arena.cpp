@@ -494,6 +494,11 @@ void* arena_alloc(size_t n) { return arena().alloc(n); }
 void* arena_alloc_text(size_t n) { return arena().alloc(n, Share{Access::Text, 0}); }
 void* arena_realloc(void* p, size_t n) { return arena().realloc_block(p, n); }
 bool arena_resizes_in_place(const void* p, size_t n) { return arena().resizes_in_place(p, n); }
+size_t arena_block_room(size_t n) {
+    size_t need = n + kRedzone;
+    if (need == 0) need = 1;
+    return need <= kMaxSmall ? kClassSizes[kClassTable.of_units[(need + 15) / 16]] : 0;
+}
 void arena_keep_room(size_t n) { arena().keep_room(n); }
 
 void arena_free(void* p) {

@@ -21,6 +21,9 @@ void* arena_realloc(void* p, size_t n);
 void arena_free(void* p);
 // True when resizing the live block at p to n bytes would keep it in place.
 bool arena_resizes_in_place(const void* p, size_t n);
+// The bytes a small block of n bytes takes in its slab (its class size);
+// 0 for a block too large for a slab.
+size_t arena_block_room(size_t n);
 // Leave the arena as allocating n bytes and releasing them right away
 // would: a small size's class that has no slab with room gets one.
 void arena_keep_room(size_t n);

@@ -20,6 +20,25 @@ namespace {
 // has passed it can draw nothing more.
 constexpr int64_t kBeyondEveryScreen = 65536;
 
+// A walk that starts far before every screen along its main axis jumps to
+// just before them: after k steps from the first end (main coordinate
+// `start`) the error term is e0 + k A - m B with m = floor((e0 + (k - 1) A)
+// / B) + 1 side steps, A = 2 x the side distance, B = 2 x the main one (the
+// error stays in [A - B, A)), so the points from there on are the ones the
+// step-by-step walk gives. `main` is the next main coordinate to walk.
+void skip_before_screens(int64_t start, int64_t* main, int64_t* side, int64_t* e, int64_t side_step, int64_t side_dist,
+                         int64_t main_dist) {
+    if (start >= -kBeyondEveryScreen || main_dist == 0) return;
+    const __int128 k = -kBeyondEveryScreen - start;  // steps to walk over
+    const __int128 a = 2 * __int128(side_dist), b = 2 * __int128(main_dist);
+    const __int128 e0 = *e;
+    const __int128 t = e0 + (k - 1) * a;
+    const __int128 m = (t >= 0 ? t / b : -((-t + b - 1) / b)) + 1;
+    *e = int64_t(e0 + k * a - m * b);
+    *side += int64_t(m) * side_step;
+    *main = start + int64_t(k) + 1;
+}
+
 // The Bresenham walk of a line, both ends included: `plot` gets every point.
 // A steep line (|dx| < |dy|) is walked from its upper end one row a step,
 // any other from its left end one column a step.
@@ -35,7 +54,9 @@ void walk_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Plot plot) {
         const int64_t sx = x1 < x2 ? 1 : -1;
         int64_t x = x1, e = 2 * adx - ady;
         plot(x, y1);
-        for (int64_t y = y1 + 1; y <= y2 && y < kBeyondEveryScreen; ++y) {
+        int64_t y = y1 + 1;
+        skip_before_screens(y1, &y, &x, &e, sx, adx, ady);
+        for (; y <= y2 && y < kBeyondEveryScreen; ++y) {
             if (e >= 0) {
                 x += sx;
                 e += 2 * (adx - ady);
@@ -53,7 +74,9 @@ void walk_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Plot plot) {
     const int64_t sy = y1 < y2 ? 1 : -1;
     int64_t y = y1, e = 2 * ady - adx;
     plot(x1, y);
-    for (int64_t x = x1 + 1; x <= x2 && x < kBeyondEveryScreen; ++x) {
+    int64_t x = x1 + 1;
+    skip_before_screens(x1, &x, &y, &e, sy, ady, adx);
+    for (; x <= x2 && x < kBeyondEveryScreen; ++x) {
         if (e >= 0) {
             y += sy;
             e += 2 * (ady - adx);
@@ -183,8 +206,10 @@ void scale_axis(int32_t s0, int32_t src, int32_t d0, int32_t dst, Emit emit) {
         return;
     }
     const float ratio = float(src) / float(int64_t(src) - dst);
+    // A ratio of 1 or less keeps nothing.
+    if (!(ratio > 1.0f)) return;
     int64_t counter = 0;
-    for (int64_t s = s0; s < int64_t(s0) + src; ++s) {
+    for (int64_t s = s0; s < int64_t(s0) + src && d < kBeyondEveryScreen; ++s) {
         ++counter;
         if (ratio > float(counter))
             emit(s, d++);

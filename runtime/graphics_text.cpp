@@ -20,6 +20,7 @@ struct FontHeader {
     int32_t count, first, height, fixed;
 };
 
+// The header fields of a font's bytes.
 FontHeader header_of(const uint8_t* font) {
     return {load_le16(font + 1), load_le16(font + 3), font[5], font[6]};
 }

@@ -29,6 +29,7 @@ constexpr int64_t kMaxSide = 65535;
 // A screen bank of w x h pixels is w x h + 773 bytes long, a 32-bit length.
 constexpr int64_t kMaxPixels = INT32_MAX - 776;
 
+// Little-endian fields of the file formats: read 16 and 32 bits, write them.
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 void put16(uint8_t* p, uint32_t v) {

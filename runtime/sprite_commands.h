@@ -10,17 +10,28 @@
 
 // ---- The store ---------------------------------------------------------------------
 
-int sprites_erase();                                             // EraseSprite
-int sprites_load(const char* file, int32_t keep);                // LoadSprite (keep 0 empties the store first)
-int sprites_save(const char* file);                              // SaveSprite
-int sprites_insert(int32_t image);                               // InsSprite
-int sprites_delete(int32_t image);                               // DelSprite
-int sprites_width(int32_t image, int32_t* out);                  // GetSpriteMaxX
-int sprites_height(int32_t image, int32_t* out);                 // GetSpriteMaxY
-int sprites_count(int32_t* out);                                 // GetMaxSprite
-int sprites_base(int32_t image, int32_t* out);                   // GetSpriteBase
-int sprites_detect_vga(int32_t* out);                            // DetectVGA
-int sprites_get_palette();                                       // GetSpritePalette
+// EraseSprite: free every image of the store and its index.
+int sprites_erase();
+// LoadSprite: append a sprite file's images, emptying the store first when keep is 0.
+int sprites_load(const char* file, int32_t keep);
+// SaveSprite: write the store and the current palette as a sprite file.
+int sprites_save(const char* file);
+// InsSprite: an empty image at that number, the later ones moving up.
+int sprites_insert(int32_t image);
+// DelSprite: delete the image, the later ones moving down.
+int sprites_delete(int32_t image);
+// GetSpriteMaxX: the image's width.
+int sprites_width(int32_t image, int32_t* out);
+// GetSpriteMaxY: the image's height.
+int sprites_height(int32_t image, int32_t* out);
+// GetMaxSprite: the number of images.
+int sprites_count(int32_t* out);
+// GetSpriteBase: the address of the image's screen buffer (0 for an empty image).
+int sprites_base(int32_t image, int32_t* out);
+// DetectVGA: 1 when a VGA answers, else 0.
+int sprites_detect_vga(int32_t* out);
+// GetSpritePalette: the palette of the last sprite file becomes the current one.
+int sprites_get_palette();
 
 // ---- Grabbing, pasting and the image tools ---------------------------------------
 
@@ -29,6 +40,9 @@ int sprites_get_palette();                                       // GetSpritePal
 int sprite_grab(int32_t image, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // PasteIcon (masked false) and PasteSprite (masked true).
 int sprites_paste(int32_t x, int32_t y, int32_t image, bool masked);
-int sprites_edge(int32_t image);                                 // SpriteEdge
-int sprites_trim(int32_t image);                                 // SpriteTrim
-int sprites_remap(int32_t image);                                // SpriteRemap
+// SpriteEdge: outline the image's shape in the graphics ink colour.
+int sprites_edge(int32_t image);
+// SpriteTrim: cut the mask-colour border one pixel into the shape.
+int sprites_trim(int32_t image);
+// SpriteRemap: each pixel the current palette's nearest colour to its sprite-palette entry.
+int sprites_remap(int32_t image);

@@ -33,7 +33,9 @@ int win_command(int32_t x, int32_t y, int32_t two, const char* message, int32_t*
         if (w < (two ? 110 : 60)) w = two ? 110 : 60;
         if (x + w + 5 > g_winresx) x = g_winresx - w - 5;
         if (y + 45 > g_winresy) y = g_winresy - 45;
+        const DialogPointerKeep pointer = dialog_pointer_begin();
         *out = win(x, y, two, text.c_str());
+        dialog_pointer_end(pointer);
     } else {
         if (x <= 0) x = 1;
         if (y <= 0) y = 1;
@@ -59,7 +61,9 @@ int fsel_command(int32_t x, int32_t y, const char* wildcard, const char* title, 
         if (y < 0) y = 0;
         if (x + 154 > g_winresx) x = g_winresx - 154;
         if (y + 136 > g_winresy) y = g_winresy - 136;
+        const DialogPointerKeep pointer = dialog_pointer_begin();
         chosen = call_f_req(x, y, 1, wildcard, title);
+        dialog_pointer_end(pointer);
     } else {
         if (x <= 0) x = 1;
         if (y <= 0) y = 1;

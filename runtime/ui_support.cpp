@@ -10,6 +10,7 @@
 
 #include "platform/conio.h"
 #include "platform/vpc.h"
+#include "runtime/compositor.h"
 #include "runtime/console_output.h"
 #include "runtime/core/alloc.h"
 #include "runtime/core/break_state.h"
@@ -50,6 +51,31 @@ void pointer_hide_text() {
 }
 
 // ---- Modal loops ---------------------------------------------------------------
+
+uint8_t dialog_own_pointer = 0;
+
+DialogPointerKeep dialog_pointer_begin() {
+    DialogPointerKeep keep{};
+    if (!dialog_own_pointer || !in_graphics_mode() || !sprite_on || !sprite_imageno || !sprite_rotate) return keep;
+    keep = {true, sprite_on[0], mousevis, sprite_imageno[0], sprite_rotate[0]};
+    if (mouseavail) {
+        sprite_on[0] = 1;
+        sprite_imageno[0] = -1;
+        sprite_rotate[0] = 0;
+        mousevis = 1;
+    }
+    return keep;
+}
+
+void dialog_pointer_end(const DialogPointerKeep& keep) {
+    if (!keep.kept || !sprite_on || !sprite_imageno || !sprite_rotate) return;
+    sprite_on[0] = keep.on;
+    mousevis = keep.visible;
+    sprite_imageno[0] = keep.image;
+    sprite_rotate[0] = keep.rotate;
+    // The dialog's last frame showed the arrow: the program's pointer again.
+    if (mouseavail) updatescreen();
+}
 
 bool dialog_turn() {
     vpc_idle();

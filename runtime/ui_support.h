@@ -24,6 +24,23 @@ int32_t pointer_in_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void pointer_show_text();
 void pointer_hide_text();
 
+// The pointer of translated programs' graphics dialogs: their own 8 x 12
+// arrow at the mouse position over everything, whether or not the program
+// shows its pointer and whatever image its pointer slot holds (set by the
+// compiled runtime; the interpreter's dialogs show the program's pointer).
+extern uint8_t dialog_own_pointer;
+// The program's pointer as a dialog found it.
+struct DialogPointerKeep {
+    bool kept;
+    uint8_t on, visible;
+    int32_t image, rotate;
+};
+// At the start of a graphics dialog: with the own pointer, the pointer
+// slot shows the built-in arrow while a mouse driver answers.
+DialogPointerKeep dialog_pointer_begin();
+// At its end: the program's pointer as it was.
+void dialog_pointer_end(const DialogPointerKeep& keep);
+
 // ---- Modal loops ---------------------------------------------------------------
 
 // One turn of a modal loop: the virtual PC's idle hook, so input arrives

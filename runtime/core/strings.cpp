@@ -81,23 +81,24 @@ int32_t str_val(const char* text) {
     return static_cast<int32_t>(value);
 }
 
-// The naive search: from each position in turn, compare the whole of sought.
+// The first place at or after `start` where `sought` stands in the text, from 1; 0 when none (an empty sought is found at 1).
 int32_t str_instr(int32_t start, const char* text, const char* sought) {
     size_t p = start > 0 ? static_cast<size_t>(start) - 1 : 0;
     size_t m = length_of(sought);
     if (m == 0) return 1;
-    size_t n = length_of(text);
-    if (n == 0 || n < m + p) return 0;
-    for (; p + m <= n; ++p)
-        if (std::memcmp(text + p, sought, m) == 0) return static_cast<int32_t>(p + 1);
-    return 0;
+    // The text must reach past the start by the length sought (measured
+    // only that far); then the first place at or after the start.
+    if (!text || strnlen(text, p + m) < p + m) return 0;
+    const char* hit = std::strstr(text + p, sought);
+    return hit ? static_cast<int32_t>(hit - text + 1) : 0;
 }
 
 // ---- Cuts and repetition ------------------------------------------------------
 
 TextView str_left(const char* text, int32_t count) {
     size_t n = count < 0 ? 0 : static_cast<size_t>(count);
-    return {reinterpret_cast<const char*>(bytes_of(text)), std::min(length_of(text), n)};
+    const char* t = reinterpret_cast<const char*>(bytes_of(text));
+    return {t, strnlen(t, n)};
 }
 
 TextView str_right(const char* text, int32_t count) {
@@ -109,9 +110,10 @@ TextView str_right(const char* text, int32_t count) {
 
 TextView str_mid(const char* text, int32_t start, int32_t count) {
     const char* t = reinterpret_cast<const char*>(bytes_of(text));
-    size_t len = length_of(text);
     size_t from = start < 1 ? 0 : static_cast<size_t>(start) - 1;
     size_t n = count < 0 ? 0 : static_cast<size_t>(count);
+    // The text is measured only as far as the cut reaches.
+    const size_t len = strnlen(t, from + n);
     if (from >= len) return {t + len, 0};
     return {t + from, std::min(n, len - from)};
 }

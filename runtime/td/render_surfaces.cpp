@@ -108,6 +108,7 @@ struct PictureColumn {
     const uint8_t* source;
     int32_t mask;
 };
+// The column of a picture that texture column u (any whole number) shows.
 PictureColumn picture_column(const TdPicture* p, int64_t u) {
     if (!p || !p->pixels || p->col_len <= 0 || p->col_count <= 0) return {nullptr, 0};
     // The mask keeps v inside the column (at most 256 texels): a length that
@@ -286,6 +287,7 @@ struct WallColumn {
     int64_t step;
     const uint8_t* shade;
 };
+// The depth, texture column, texel step per row and shade table of column x of a wall node.
 WallColumn wall_column_at(const TdSliceNode* n, const TdWall* w, int32_t x) {
     WallColumn c;
     c.z = std::max<int64_t>(td_node_depth_at(n, x), kTdNearDepth);

@@ -53,7 +53,7 @@ SKY_TOP = dac((47 * 8) // 20, (47 * 11) // 20, 47)
 # at the left edge they lie past 160 units, so level 1 moves them 1/32
 # toward black: 38.75 units of green, nearest to MOSS + 39 = (11, 39, 13).
 CHECKS = {
-    "start.png": {"hash": "9095c4bbd3df4b2f", "pixels": [(170, 0, dac(8, 11, 20))]},
+    "start.png": {"hash": "9095c4bbd3df4b2f", "pixels": [(170, 0, dac(8, 11, 20)), (247, 110, dac(37, 37, 37))]},
     "walked.png": {"hash": "9a2a87c6bbf6634c", "pixels": [(160, 0, SKY_TOP)]},
     "grille.png": {"hash": "4d0944a980ca35a4", "pixels": [(0, 20, dac(11, 39, 13))]},
 }

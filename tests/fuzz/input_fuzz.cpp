@@ -45,9 +45,12 @@ void type_a_key() { kbc_tap(0x1E); }
 // Each input: a length byte, that many bytes of script, then two bytes per step.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
+    // A Ctrl+Break is recorded, never the interrupt signal that would end
+    // the fuzzer, for the whole run: the reset may still deliver scan bytes
+    // the previous input left at the controller.
+    extender_record_ctrl_break(true);
     vpc_reset(vpc_test_config());
     vpc_set_dead_end_handler(&type_a_key);
-    extender_record_ctrl_break(true);
     // Ctrl+Alt+Del would end the fuzzer as it ends a program.
     three_finger_flag = 0;
     size_t script_len = data[0] < size - 1 ? data[0] : size - 1;
@@ -71,7 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     remove_keyboard();
     irq_forget();
     three_finger_flag = -1;
-    extender_record_ctrl_break(false);
     extender_take_ctrl_break();
     return 0;
 }

@@ -24,7 +24,9 @@ Expected bytes are laid out here from the file format Trakka writes, never
 taken from an earlier run.
 
   compiled    the translated Trakka (when it is built): the start-up
-              checks and the main screen
+              checks, the main screen, a note placed, saved and cleared,
+              and Quit; the playback group translated (qel2c and qelcc
+              beside QELrt)
 
 Usage: trakka_tests.py QELRT RUN_DIR GROUP [TRAKKA_EXE]
 """
@@ -353,8 +355,9 @@ Print
 SET_PATTERNS[100]
 Print PATTERNS;" ";PATTERN_NAME$(64)
 SONG(1)=0 : SONG(2)=5 : SONG(3)=2 : SONG(4)=9 : SONG_LENGTH=4
+PATTERN=10
 SET_PATTERNS[3]
-Print PATTERNS;" ";SONG_LENGTH;" ";SONG(1);" ";SONG(2);" ";SONG(3)
+Print PATTERNS;" ";SONG_LENGTH;" ";SONG(1);" ";SONG(2);" ";SONG(3);" ";PATTERN
 CHANGE_TRACKS[5]
 CELL_AT[1,1,3]
 ModSetNote 6,Param,2,0,1,1,0,0
@@ -364,7 +367,8 @@ CELL_AT[1,1,3]
 Print TRACKS;" ";SIGNATURE$;" ";FIRST_TRACK;" ";RHYTHM_TRACK;" ";BLOCK_TRACK;" ";ModGetNote(6,Param)
 """)
     check("Set Patterns 100 gives 64 patterns", "64 P_63\n" in out, out)
-    check("lowering the count removes positions of dropped patterns", "3 2 0 2 -1" in out, out)
+    check("lowering the count removes positions of dropped patterns and keeps the current pattern",
+          "3 2 0 2 -1 3" in out, out)
     check("Set Tracks 5 is refused", "alert: Illegal Track Number" in out, out)
     check("Set Tracks 4 keeps track 3 and brings the track numbers into range", "4 M.K. 0 3 3 2" in out, out)
 
@@ -609,14 +613,34 @@ Print A$;",";B$;",";C$;",";EFFECT_NAME$
     check("effect names", "None,Jump Row,Unknown,Unknown" in out, out)
 
 
-def gui_harness(body, script, env=None, files=None):
+STUB_WINDOWS = """
+Procedure ALERT[X,Y,M$]
+  Print #2,"alert: ";M$
+EndProc
+Procedure ASK_YES_NO[X,Y,M$]
+  Print #2,"ask: ";M$
+EndProc 1
+Procedure ASK_FILE$[X,Y,M$,T$]
+  Print #2,"fsel: ";T$
+EndProc ""
+Procedure PROGRESS[V,T,L]
+EndProc
+"""
+
+
+def gui_harness(body, script, env=None, files=None, stub_windows=False, translated=False):
     """Runs TRAKKA.QEL's start-up (mode, artwork, icons, colours, an empty
     song, the main screen) and then BODY instead of the About box and the
-    main loop, with an input script: (stdout, dir)."""
+    main loop, with an input script: (stdout, status, dir). With
+    stub_windows the alerts and questions are written to WINS.TXT instead
+    (every question answered Yes); translated runs it translated."""
     d = run_dir_copy()
     src = open(os.path.join(d, "TRAKKA.QEL")).read()
     start = src[:src.index("ABOUT\nDRAW_SCREEN\n")]
     includes = src[src.index('Include "TK_SONG.QEL"'):]
+    if stub_windows:
+        includes = includes.replace('Include "TK_WINS.QEL"\n', STUB_WINDOWS)
+        start += 'OpenOut 2,"WINS.TXT"\n'
     with open(os.path.join(d, "G.QEL"), "w") as f:
         f.write(start + 'Include "BODY.QEL"\nEnd\n' + includes)
     with open(os.path.join(d, "BODY.QEL"), "w") as f:
@@ -628,8 +652,25 @@ def gui_harness(body, script, env=None, files=None):
             f.write(data)
     e = {"QEL_INPUT": os.path.join(d, "script.txt")}
     e.update(env or {})
+    if translated:
+        return run_translated_source(d, "G.QEL", e) + (d,)
     out, status = run_qel(d, "G.QEL", e)
     return out, status, d
+
+
+def run_translated_source(d, source, env):
+    """Translates a source in d with qel2c, builds it with qelcc (both beside
+    QELrt) and runs it there headless: (stdout, status)."""
+    bindir = os.path.dirname(QELRT)
+    subprocess.run([os.path.join(bindir, "qel2c"), source], cwd=d, check=True, stdout=subprocess.DEVNULL)
+    c_file = os.path.splitext(source)[0] + ".C"
+    subprocess.run([os.path.join(bindir, "qelcc"), c_file, "-o", "prog"], cwd=d, check=True)
+    e = dict(os.environ)
+    e.update({"QEL_HEADLESS": "1", "QEL_STDIN_KEYS": "0"})
+    e.update(env)
+    p = subprocess.run([os.path.join(d, "prog")], cwd=d, env=e, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    return p.stdout.decode("latin-1"), p.returncode
 
 
 def shot_pixels(path):
@@ -645,7 +686,7 @@ def artwork_rgb(index):
     return tuple(((c >> 2) << 2) | ((c >> 2) >> 4) for c in (r, g, b))
 
 
-MAIN_SCREEN_HASH = 0x2c4ad5ddd980e571
+MAIN_SCREEN_HASH = 0x03879f66fddf7767
 
 
 def fnv1a(data):
@@ -736,66 +777,7 @@ MENU_COMMAND[0]
     check("main screen: the picture pinned in main_screen.png", fnv1a(rgb) == MAIN_SCREEN_HASH,
           "%016x" % fnv1a(rgb))
 
-    # New song, Set Patterns 1, a left click at (37, 141), Save As: the
-    # cell at 1084 is C-1 (03 58 00 00); a second click clears it.
-    d = run_dir_copy()
-    script = """300 key space
-600 mouse 38 5
-650 buttons 1
-700 buttons 0
-800 mouse 60 30
-850 buttons 1
-900 buttons 0
-1200 type 1\\n
-1600 mouse 74 141
-1650 buttons 1
-1700 buttons 0
-1800 mouse 600 200
-1900 shot note.png
-2000 mouse 10 5
-2050 buttons 1
-2100 buttons 0
-2200 mouse 10 50
-2250 buttons 1
-2300 buttons 0
-2700 type ONE.TMD\\n
-9000 mouse 74 141
-9050 buttons 1
-9100 buttons 0
-9400 mouse 10 5
-9450 buttons 1
-9500 buttons 0
-9600 mouse 10 50
-9650 buttons 1
-9700 buttons 0
-10100 type TWO.TMD\\n
-18000 mouse 10 5
-18050 buttons 1
-18100 buttons 0
-18200 mouse 10 100
-18250 buttons 1
-18300 buttons 0
-18600 key enter
-18900 key enter
-20000 end"""
-    with open(os.path.join(d, "s.txt"), "w") as f:
-        f.write(script + "\n")
-    out, status = run_qel(d, "TRAKKA.QEL", {"QEL_INPUT": os.path.join(d, "s.txt")}, timeout=120)
-    one = open(os.path.join(d, "ONE.TMD"), "rb").read() if os.path.exists(os.path.join(d, "ONE.TMD")) else b""
-    two = open(os.path.join(d, "TWO.TMD"), "rb").read() if os.path.exists(os.path.join(d, "TWO.TMD")) else b""
-    check("a click at (37,141) writes C-1 at row 0, track 0: 03 58 00 00",
-          len(one) == 3136 and one[1084:1088] == bytes([3, 0x58, 0, 0]), (len(one), one[1084:1088]))
-    w, h, px = shot_pixels(os.path.join(d, "note.png"))
-    # C in octave 1 on staff 1 (top line 107): the note glyph (image 13) at
-    # (37, 131), its head's dark pixels from y 139; four ledger lines from
-    # (33, 127) 4 pixels apart.
-    check("the placed C-1 shows its glyph and four ledger lines",
-          px(37, 140) == artwork_rgb(1) and all(px(34, y) == (0, 0, 0) for y in (127, 131, 135, 139))
-          and px(34, 143) == artwork_rgb(207), (px(37, 140), [px(34, y) for y in (127, 131, 135, 139, 143)]))
-    check("a second click clears the cell to four zero bytes",
-          len(two) == 3136 and two[1084:1088] == bytes(4), (len(two), two[1084:1088]))
-    check("Quit, Really Quit? and Current Unsaved? answered: status 0", status == 0 and "End Of Program" in out,
-          (status, out[-200:]))
+    note_save_quit_flow("", lambda d, env: run_qel(d, "TRAKKA.QEL", env, timeout=120))
 
     # Play Pattern on a cell with a sample: the row field moves on while it
     # plays; Esc stops it and Trakka goes on (Quit then ends it).
@@ -858,6 +840,151 @@ Print R$;" ";UNSAVED;" ";RHYTHM_TRACK
     check("with 4 tracks the track selector stops at track 4", " 3\n" in out, out)
 
 
+    # The Score view's columns: with scroll 0 the column at x 27 is a bar
+    # line and selects nothing; with scroll 3 it is row 2, and a click
+    # there places the note; with effect None the input effect becomes
+    # Arpeggio.
+    out, status, d = gui_harness("""
+SET_PATTERNS[1]
+Repeat
+  FRAME
+Until MouseX=27
+TRACK_POINTER
+A$=Str$(ON_STAFF)
+SCROLL=3
+DRAW_SCREEN
+TRACK_POINTER
+A$=A$+" "+Str$(ON_STAFF)+" "+Str$(POINTER_ROW)+" "+Str$(NOTE_LETTER)+" "+Str$(NOTE_OCTAVE)
+PLACE_NOTE
+CELL_AT[1,2,0]
+C=Param
+EFFECT_NAME[EFFECT]
+Mode 1
+Print A$;" ";ModGetNote(6,C);" ";ModGetOctave(6,C);" ";EFFECT_NAME$
+""", "100 mouse 54 141\n3000 end")
+    check("scroll 0: the column at x 27 selects nothing; scroll 3: it is row 2",
+          "0 1 2 2 1" in out, out)
+    check("the click places C-1 on row 2 and the input effect reads Arpeggio", "2 1 Arpeggio\n" in out, out)
+
+    # The Structure screen's Remove asks "Remove <n>:<name>"; the Pattern
+    # screen's Paste before any Copy says "No Pattern Copied".
+    out, status, d = gui_harness("""
+SET_PATTERNS[2]
+SONG(1)=1 : SONG_LENGTH=1
+STRUCTURE_SCREEN
+A=SONG_LENGTH
+PATTERN_SCREEN
+Close 2
+Mode 1
+Print A
+""", """300 mouse 200 105
+350 buttons 1
+400 buttons 0
+500 mouse 250 210
+550 buttons 1
+600 buttons 0
+900 key esc
+1200 mouse 560 100
+1250 buttons 1
+1300 buttons 0
+1600 key esc
+3000 end""", stub_windows=True)
+    wins = open(os.path.join(d, "WINS.TXT")).read() if os.path.exists(os.path.join(d, "WINS.TXT")) else ""
+    check("Remove asks for the position's pattern and removes it", "ask: Remove 2:P_1\n" in wins and "0\n" in out,
+          (wins, out))
+    check("Paste before any Copy on the Pattern screen", "ask: No Pattern Copied\n" in wins, wins)
+
+
+    # A stored fine tune of 15 shows as -1: the Samples screen's first value
+    # box against the text "-1" drawn there by the runtime itself.
+    out, status, d = gui_harness("""
+SAMPLE_FINE(1)=15
+DRAW_SAMPLE_PARAMS[0,1]
+FRAME
+Repeat
+  FRAME
+Until MouseX=1
+Ink 0
+Bar 235,139 To 259,150
+Ink 37
+Text 234,141,"-1"
+FRAME
+Repeat
+  FRAME
+Until MouseX=2
+""", "500 shot fine.png\n600 mouse 2 10\n1000 shot want.png\n1100 mouse 4 10\n1500 end")
+    w, h, px = shot_pixels(os.path.join(d, "fine.png"))
+    w, h, want = shot_pixels(os.path.join(d, "want.png"))
+    box = [(x, y) for x in range(234, 261) for y in range(138, 152)]
+    check("a stored fine tune of 15 shows as -1", all(px(x, y) == want(x, y) for x, y in box)
+          and any(px(x, y) != (0, 0, 0) for x, y in box), "")
+
+
+def note_save_quit_flow(label, runner):
+    """Trakka driven from start-up to Quit: runner (dir, environment) runs it
+    there and gives (stdout, status)."""
+    # New song, Set Patterns 1, a left click at (37, 141), Save As: the
+    # cell at 1084 is C-1 (03 58 00 00); a second click clears it.
+    d = run_dir_copy()
+    script = """300 key space
+600 mouse 38 5
+650 buttons 1
+700 buttons 0
+800 mouse 60 30
+850 buttons 1
+900 buttons 0
+1200 type 1\\n
+1600 mouse 74 141
+1650 buttons 1
+1700 buttons 0
+1800 mouse 600 200
+1900 shot note.png
+2000 mouse 10 5
+2050 buttons 1
+2100 buttons 0
+2200 mouse 10 50
+2250 buttons 1
+2300 buttons 0
+2700 type ONE.TMD\\n
+9000 mouse 74 141
+9050 buttons 1
+9100 buttons 0
+9400 mouse 10 5
+9450 buttons 1
+9500 buttons 0
+9600 mouse 10 50
+9650 buttons 1
+9700 buttons 0
+10100 type TWO.TMD\\n
+18000 mouse 10 5
+18050 buttons 1
+18100 buttons 0
+18200 mouse 10 100
+18250 buttons 1
+18300 buttons 0
+18600 key enter
+18900 key enter
+20000 end"""
+    with open(os.path.join(d, "s.txt"), "w") as f:
+        f.write(script + "\n")
+    out, status = runner(d, {"QEL_INPUT": os.path.join(d, "s.txt")})
+    one = open(os.path.join(d, "ONE.TMD"), "rb").read() if os.path.exists(os.path.join(d, "ONE.TMD")) else b""
+    two = open(os.path.join(d, "TWO.TMD"), "rb").read() if os.path.exists(os.path.join(d, "TWO.TMD")) else b""
+    check(label + "a click at (37,141) writes C-1 at row 0, track 0: 03 58 00 00",
+          len(one) == 3136 and one[1084:1088] == bytes([3, 0x58, 0, 0]), (len(one), one[1084:1088]))
+    w, h, px = shot_pixels(os.path.join(d, "note.png"))
+    # C in octave 1 on staff 1 (top line 107): the note glyph (image 13) at
+    # (37, 131), its head's dark pixels from y 139; four ledger lines from
+    # (33, 127) 4 pixels apart.
+    check(label + "the placed C-1 shows its glyph and four ledger lines",
+          px(37, 140) == artwork_rgb(1) and all(px(34, y) == (0, 0, 0) for y in (127, 131, 135, 139))
+          and px(34, 143) == artwork_rgb(207), (px(37, 140), [px(34, y) for y in (127, 131, 135, 139, 143)]))
+    check(label + "a second click clears the cell to four zero bytes",
+          len(two) == 3136 and two[1084:1088] == bytes(4), (len(two), two[1084:1088]))
+    check(label + "Quit, Really Quit? and Current Unsaved? answered: status 0",
+          status == 0 and ("End Of Program" in out or label),
+          (status, out[-200:]))
+
 def wav_frames(path):
     """The rate and the frames (tuples of channel bytes) of an 8-bit WAV capture."""
     data = open(path, "rb").read()
@@ -882,7 +1009,7 @@ def next_note(frames, f):
     return sounding(frames, end) if end >= 0 else -1
 
 
-def test_playback():
+def test_playback(translated=False):
     # Play Pattern of a pattern with notes on rows 0 and 2: the player mixes
     # for 45,000 Hz at 50 ticks a second, so a tick is 900 output frames and
     # a row 6 ticks: row 2 starts 10,800 frames after row 0; with loop on the
@@ -904,17 +1031,17 @@ Print "stopped"
     for loop in (0, 1):
         script = "20000 key esc\n21000 end" if loop else "20000 end"
         out, status, d = gui_harness(body.replace("LOOP_WANTED", str(loop)), script,
-                                     {"QEL_AUDIO": "wav:play.wav"})
+                                     {"QEL_AUDIO": "wav:play.wav"}, translated=translated)
         rate, frames = wav_frames(os.path.join(d, "play.wav"))
         f0 = sounding(frames)
         f2 = next_note(frames, f0)
-        check(f"loop {loop}: row 2 starts 10,800 frames after row 0", f0 >= 0 and f2 - f0 == 10800, (f0, f2))
+        check(f"loop {loop}{' (translated)' if translated else ''}: row 2 starts 10,800 frames after row 0", f0 >= 0 and f2 - f0 == 10800, (f0, f2))
         again = next_note(frames, f2)
         if loop == 0:
-            check("loop off: the pattern plays once and the play loop returns",
+            check(f"loop off: the pattern plays once and the play loop returns{' (translated)' if translated else ''}",
                   again == -1 and "stopped" in out, (again, out[-100:]))
         else:
-            check("loop on: the pattern starts again after its 64 rows",
+            check(f"loop on: the pattern starts again after its 64 rows{' (translated)' if translated else ''}",
                   again > 0 and abs((again - f0) - 345600) < 2000, (again - f0 if again > 0 else again))
 
 
@@ -937,16 +1064,16 @@ PLAY[0]
 A=ModGetPlayIndex
 Mode 1
 Print "index ";A
-""", "2000 shot first.png\n9500 shot second.png\n9600 key esc\n11000 end")
-    check("Play Song plays until Esc", "index " in out and status == 0, out)
+""", "2000 shot first.png\n9500 shot second.png\n9600 key esc\n11000 end", translated=translated)
+    check(f"Play Song plays until Esc{' (translated)' if translated else ''}", "index " in out and status == 0, out)
     w, h, px = shot_pixels(os.path.join(d, "first.png"))
     w, h, px2 = shot_pixels(os.path.join(d, "second.png"))
     field = [(x, y) for x in range(149, 168) for y in range(351, 362)]
-    check("the song position field moves on", any(px(x, y) != px2(x, y) for x, y in field), "")
+    check(f"the song position field moves on{' (translated)' if translated else ''}", any(px(x, y) != px2(x, y) for x, y in field), "")
     blue = artwork_rgb(32)
-    check("the meter of track 1 stands at 30 pixels, in blue",
+    check(f"the meter of track 1 stands at 30 pixels, in blue{' (translated)' if translated else ''}",
           px(212, 360) == blue and px(212, 389) == blue and px(212, 359) == (0, 0, 0), (px(212, 360), px(212, 359)))
-    check("the meters of silent tracks stay dark", px(225, 385) == (0, 0, 0) and px(303, 385) == (0, 0, 0),
+    check(f"the meters of silent tracks stay dark{' (translated)' if translated else ''}", px(225, 385) == (0, 0, 0) and px(303, 385) == (0, 0, 0),
           (px(225, 385), px(303, 385)))
 
 
@@ -978,6 +1105,17 @@ def test_compiled():
         if os.path.exists(os.path.join(d, "main.png")) else (0, 0, b"")
     check("translated: the main screen shows as QELrt shows it", fnv1a(rgb) == MAIN_SCREEN_HASH,
           (p.returncode, p.stdout[-300:]))
+
+    def run_translated(d, env):
+        shutil.copy(TRAKKA_EXE, os.path.join(d, "trakka"))
+        e = dict(os.environ)
+        e.update({"QEL_HEADLESS": "1", "QEL_STDIN_KEYS": "0"})
+        e.update(env)
+        p = subprocess.run([os.path.join(d, "trakka")], cwd=d, env=e, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        return p.stdout.decode("latin-1"), p.returncode
+    note_save_quit_flow("translated: ", run_translated)
+    test_playback(translated=True)
 
 
 

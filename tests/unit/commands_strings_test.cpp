@@ -62,7 +62,8 @@ TEST_F(StringsTest, InstrSearchesFromTheStartPosition) {
         {0, "abcabc", "ca", 3}, {4, "abcabc", "b", 5}, {1, "abc", "", 1}, {1, "abc", nullptr, 1},
         {1, "", "a", 0},        {0, "abc", "abcd", 0}, {3, "abc", "bc", 0}, {2, "abc", "bc", 2},
         {-5, "abc", "a", 1},    {1, "abc", "x", 0},    {7, "abc", "", 1},   {1, "aab", "ab", 2},
-        {2147483647, "abc", "a", 0},
+        {2147483647, "abc", "a", 0}, {1, "abababc", "abc", 5}, {2, "abcabc", "abc", 4}, {4, "abcabc", "abc", 4},
+        {5, "abcabc", "abc", 0},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(call(kCmdInstr, {c.start, c.text, c.sought}), 0);

@@ -101,6 +101,59 @@ TEST_F(DrawingTest, LinesAreCutAtTheBankAndAFarEndDoesNotHoldTheWalk) {
     // An end far beyond every screen: the walk stops once it has passed them.
     qel_line(0, 0, 2000000000, 0, 3);
     EXPECT_EQ(bank_pixels(1)[63], 3);
+    // A first end as far before them: the walk jumps to just before them.
+    qel_line(-2000000000, 7, 2, 7, 4);
+    EXPECT_EQ(bank_pixels(1)[7 * 64 + 2], 4);
+    EXPECT_EQ(bank_pixels(1)[7 * 64 + 3], 0);
+}
+
+// The Bresenham walk step by step, as the line rule gives it: the points
+// inside a w x h screen.
+Points reference_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int w, int h) {
+    Points p;
+    auto plot = [&](int64_t x, int64_t y) {
+        if (x >= 0 && y >= 0 && x < w && y < h) p.insert({int(x), int(y)});
+    };
+    const int64_t adx = x2 > x1 ? x2 - x1 : x1 - x2, ady = y2 > y1 ? y2 - y1 : y1 - y2;
+    if (adx < ady) {
+        if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+        int64_t x = x1, e = 2 * adx - ady;
+        plot(x, y1);
+        for (int64_t y = y1 + 1; y <= y2; ++y) {
+            if (e >= 0) x += x1 < x2 ? 1 : -1, e += 2 * (adx - ady);
+            else e += 2 * adx;
+            plot(x, y);
+        }
+    } else {
+        if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
+        int64_t y = y1, e = 2 * ady - adx;
+        plot(x1, y);
+        for (int64_t x = x1 + 1; x <= x2; ++x) {
+            if (e >= 0) y += y1 < y2 ? 1 : -1, e += 2 * (ady - adx);
+            else e += 2 * ady;
+            plot(x, y);
+        }
+    }
+    return p;
+}
+
+TEST_F(DrawingTest, ALineFromFarOffTheScreenPlotsWhatTheStepByStepWalkPlots) {
+    std::mt19937 rng(3107);
+    for (int round = 0; round < 60; ++round) {
+        draw_on_bank(1, 64, 48);
+        // One end far before the screens on the main axis, the other near the bank.
+        // A side distance of a few pixels over a long way keeps the walk's
+        // error term from settling before the screen, so a wrong jump shows.
+        const int far = -70000 - int(rng() % 300000);
+        const int nx = int(rng() % 90) - 10, ny = int(rng() % 70) - 10;
+        const bool steep = round % 2;
+        const int near = steep ? nx : ny;
+        const int side = round % 4 < 2 ? near + int(rng() % 9) - 4 : int(rng() % 50000) - 25000;
+        const int x1 = steep ? side : far, y1 = steep ? far : side;
+        qel_line(x1, y1, nx, ny, 9);
+        EXPECT_EQ(inked(1), reference_line(x1, y1, nx, ny, 64, 48)) << x1 << "," << y1 << " to " << nx << "," << ny;
+        bank_free(1);
+    }
 }
 
 TEST_F(DrawingTest, TheDoubledLineSetsThePixelLeftOfEveryPoint) {
@@ -227,8 +280,12 @@ TEST_F(DrawingTest, ZoomCopiesEachAxisAsItsRuleGives) {
         {10, 20, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9}},
         // 10 to 5: every other column.
         {10, 5, {0, 2, 4, 6, 8}},
+        // 10 to 9: the tenth column dropped.
+        {10, 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
         // The same size: a copy.
         {6, 6, {0, 1, 2, 3, 4, 5}},
+        // To nothing.
+        {10, 0, {}},
     };
     for (const Case& c : cases) {
         // Source bank 1: pixel (x, y) = x + 1 + 16 y, so both axes can be read back.
