@@ -12,7 +12,12 @@ through QELrt (the runner is QELrt) or as the translated program. Groups:
   crash    a take-off with the nose down rolls into the tree: the explosion
            shows images 13, 12, 11, 10 and the other player's score becomes
            1 (image 63) 8 frames after the crash
-  takeoff  a take-off with the nose up leaves the ground and climbs
+  takeoff  a take-off with the nose up leaves the ground and climbs, the
+           engine heard in the sound capture
+  wrap     flying level to the right past x 310 comes back at x -20
+  tenth    ten take-offs into the tree: player 2's score 10 is drawn as
+           images 63 and 62 extending left of x 285, and the game goes back
+           to the title screen
 
 Expected pictures are worked out from the game's rules, the start places
 and the images of the sprite file, never taken from an earlier run.
@@ -307,7 +312,9 @@ def test_takeoff():
     # and past speed 15 the aircraft climbs off the runway, clear of the tree
     # (two players, so that the right aircraft stays parked).
     rc, out, d = run(RUNNER, shots(TITLE_AT, 70, [f"{TITLE_AT} key 2", f"{mid(TITLE_AT, 5)} down up",
-                                                 f"{mid(TITLE_AT, 9)} up up"]))
+                                                 f"{mid(TITLE_AT, 9)} up up"]), env={"QEL_AUDIO": "wav:sound.wav"})
+    sound = open(os.path.join(d, "sound.wav"), "rb").read()
+    check("the engine is heard", len(sound) > 44 and any(b != 128 for b in sound[44:]), len(sound))
     check("the run ends with status 0", rc == 0, (rc, out))
     seen = [find_sprite(p, PLANE1, range(14, 38)) for p in frames(d, 70)]
     ys = [s[2] for s in seen if s]
@@ -319,12 +326,55 @@ def test_takeoff():
     check("its height never drops while it climbs", all(b <= a for a, b in zip(ys[:top], ys[1:top + 1])), ys)
 
 
+def test_wrap():
+    # The climbing take-off, then Down for four frames back to heading 0:
+    # level flight to the right at speed 20 (12.5 pixels a frame).
+    events = [f"{TITLE_AT} key 2", f"{mid(TITLE_AT, 5)} down up", f"{mid(TITLE_AT, 9)} up up",
+              f"{mid(TITLE_AT, 33)} down down", f"{mid(TITLE_AT, 37)} up down"]
+    rc, out, d = run(RUNNER, shots(TITLE_AT, 75, events))
+    check("the run ends with status 0", rc == 0, (rc, out))
+    seen = [find_sprite(p, PLANE1, range(14, 38)) for p in frames(d, 75)]
+    level = [s for s in seen if s and s[0] == 14]
+    check("it flies level (image 14) after the turn", len(level) > 10, seen[-3:])
+    # Near the right edge the sprite leaves the screen (and at x -20 it is
+    # not yet on it): one frame seen before the wrap, the next seen after it.
+    gap = [i for i, s in enumerate(seen) if s is None]
+    check("the aircraft is out of sight for at most 2 frames", 0 < len(gap) <= 2 and gap == list(range(gap[0], gap[0] + len(gap))), gap)
+    if not gap:
+        return
+    before, after = seen[gap[0] - 1], seen[gap[-1] + 1]
+    step = before[1] - seen[gap[0] - 2][1]
+    check("before the gap it flies right towards x 310", 310 - 2 * step < before[1] <= 310 and step > 0, (before, step))
+    check("after it it comes in from x -20 at the same height", -20 < after[1] <= -20 + step + 1
+          and after[2] == before[2], (before, after))
+    check("and flies on to the right", seen[-1][1] > after[1], seen[-1])
+
+
+def test_tenth():
+    events = [f"{TITLE_AT} key 2"]
+    for k in range(10):
+        events += [f"{mid(TITLE_AT, 5 + 60 * k)} down down", f"{mid(TITLE_AT, 6 + 60 * k)} up down"]
+    _, period = retraces()
+    rc, out, d = run(RUNNER, shots(TITLE_AT + period * 620, 2, events))
+    check("the run ends with status 0", rc == 0, (rc, out))
+    pic = Picture(os.path.join(d, "s1.png"))
+    check("player 2's 10: image 63 at (253,369)", digit_at(pic, 253, 369) == 63, digit_at(pic, 253, 369))
+    check("player 2's 10: image 62 at (285,369)", digit_at(pic, 285, 369) == 62, digit_at(pic, 285, 369))
+    check("player 1's 0 at (0,369)", digit_at(pic, 0, 369) == 62, digit_at(pic, 0, 369))
+    blink = {PAL[200 + k] for k in range(10)}
+    t3 = {pic.at(x, y) for x in range(110, 326) for y in range(250, 258)}
+    check("the title screen is back", bool(t3 & blink), t3)
+    a1 = find_sprite(pic, PLANE1, range(14, 38))
+    check("aircraft 1 parked at its start again", a1 == (14, -4, 337), a1)
+
+
 def main():
     global RUN_DIR, RUNNER, IMGS, PAL
     RUN_DIR, group, RUNNER = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
     IMGS, PAL = load_data()
     {"data": test_data, "title": test_title, "leaving": test_leaving, "pitch": test_pitch,
-     "crash": test_crash, "takeoff": test_takeoff}[group]()
+     "crash": test_crash, "takeoff": test_takeoff, "wrap": test_wrap,
+     "tenth": test_tenth}[group]()
     if FAILURES:
         print(f"{len(FAILURES)} failed")
         sys.exit(1)
