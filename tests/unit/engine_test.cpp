@@ -493,11 +493,19 @@ TEST_F(EngineTest, BreakHandlerTakesTheBreak) {
     assemble("L1zj2G1zL2z{top}G0zL3z{b}f0n7zkAdkAc");
     add_label(0, "top");
     add_label(1, "b");
-    std::thread breaker([] {
+    // Raised again while the run goes on, a fifth of a second apart: a break
+    // that lands before the run has reset its break state is lost, and the
+    // handler ends the run long before a second one comes.
+    std::atomic<bool> done{false};
+    std::thread breaker([&done] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        extender_raise_ctrl_break();
+        for (int t = 0; t < 50 && !done; ++t) {
+            extender_raise_ctrl_break();
+            for (int w = 0; w < 20 && !done; ++w) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
     EXPECT_EQ(run(), "7\n");
+    done = true;
     breaker.join();
     EXPECT_EQ(status, 2);
 }
