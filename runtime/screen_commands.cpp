@@ -113,7 +113,11 @@ int screen_copy_pages(bool front_to_back) {
     if (!our_doublebuff || !in_modex_mode()) return kOk;
     const int from = front_to_back ? VisiblePageOffs : HiddenPageOffs;
     const int to = front_to_back ? HiddenPageOffs : VisiblePageOffs;
-    x_cp_vid_rect(g_winx, g_winy, g_winx2, g_winy2, g_winx, g_winy, from, to, g_winresx, g_winresx);
+    // The window may be larger than the mode (a bank's window): the pages
+    // hold the mode's size only.
+    auto cut = [](int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; };
+    const int32_t x1 = cut(g_winx, g_winresx), y1 = cut(g_winy, g_winresy);
+    x_cp_vid_rect(x1, y1, cut(g_winx2, g_winresx), cut(g_winy2, g_winresy), x1, y1, from, to, g_winresx, g_winresx);
     return kOk;
 }
 

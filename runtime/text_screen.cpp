@@ -277,18 +277,22 @@ int text_cursor_y(int32_t* value) {
 int text_window(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     testandrev(x1, y1, x2, y2);
     if (in_graphics_mode()) {
-        // Pixels on the main screen are clipped only to the window, so the
-        // window stays inside the mode.
+        // The window is kept as given: a screen bank larger than the mode
+        // is drawn on through a window of its own size. Every writer also
+        // holds to the size of the screen it writes, and the Mode-X clips,
+        // which reach video memory, are cut to the mode.
+        g_winx = x1;
+        g_winy = y1;
+        g_winx2 = x2;
+        g_winy2 = y2;
         auto cut = [](int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; };
-        g_winx = cut(x1, g_winresx);
-        g_winy = cut(y1, g_winresy);
-        g_winx2 = cut(x2, g_winresx);
-        g_winy2 = cut(y2, g_winresy);
+        const int32_t left = cut(x1, g_winresx), top = cut(y1, g_winresy);
+        const int32_t x_end = cut(x2, g_winresx), y_end = cut(y2, g_winresy);
         // The Mode-X clips are inclusive: the window's last column and line.
-        const int32_t right = g_winx2 > g_winx ? g_winx2 - 1 : g_winx;
-        const int32_t bottom = g_winy2 > g_winy ? g_winy2 - 1 : g_winy;
-        x_set_cliptext(g_winx / 4, g_winy, right / 4, bottom);
-        x_set_cliprect(g_winx / 4, g_winy, right / 4, bottom);
+        const int32_t right = x_end > left ? x_end - 1 : left;
+        const int32_t bottom = y_end > top ? y_end - 1 : top;
+        x_set_cliptext(left / 4, top, right / 4, bottom);
+        x_set_cliprect(left / 4, top, right / 4, bottom);
         return kOk;
     }
     if (int s = text_rect_check(x1, y1, x2, y2)) return s;

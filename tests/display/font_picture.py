@@ -23,6 +23,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "assets", "display"))
 import builtin_display_data as font  # noqa: E402
 import pngread  # noqa: E402
+from pngread import fnv1a  # noqa: E402
 
 LINES = [
     ("".join(chr(32 + r * 32 + c) for c in range(32)), 77, False) for r in range(3)
@@ -53,13 +54,6 @@ def expected():
                         px[y + i][x + j + shift] = ink
             x += width
     return px
-
-
-def fnv1a(data):
-    h = 0xCBF29CE484222325
-    for b in data:
-        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
-    return h
 
 
 def main():

@@ -18,6 +18,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pngread  # noqa: E402
+from pngread import fnv1a  # noqa: E402
 
 
 def run(program, mode, work, tag):
@@ -35,13 +36,6 @@ def run(program, mode, work, tag):
         raise SystemExit(f"the program ended with status {proc.returncode}")
     with open(shot, "rb") as f, open(log, "rb") as g:
         return f.read(), g.read()
-
-
-def fnv1a(data):
-    h = 0xCBF29CE484222325
-    for b in data:
-        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
-    return h
 
 
 def widen(c6):

@@ -1,5 +1,6 @@
 """Reads the 8-bit RGB PNG files the captures write, for the tests: the
-chunks, the inflated image data and the five row filters."""
+chunks, the inflated image data and the five row filters; and the frame
+log's 64-bit FNV-1a hash of a picture's rows, which the tests pin."""
 import struct
 import zlib
 
@@ -46,3 +47,11 @@ def read_rgb(data):
         out += row
         prev = row
     return width, height, bytes(out)
+
+
+def fnv1a(data):
+    """The 64-bit FNV-1a hash of the bytes, as the frame log writes it."""
+    h = 0xCBF29CE484222325
+    for b in data:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return h

@@ -22,6 +22,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pngread  # noqa: E402
+from pngread import fnv1a  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -77,13 +78,6 @@ def expected():
     copy(b2, 0, 0, 100, 60, main, 200, 20)
     copy(main, 16, 16, 56, 40, main, 20, 30)
     return main
-
-
-def fnv1a(data):
-    h = 0xCBF29CE484222325
-    for b in data:
-        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
-    return h
 
 
 def run(qelrt, program):

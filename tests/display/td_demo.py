@@ -18,6 +18,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pngread  # noqa: E402
+from pngread import fnv1a  # noqa: E402
 
 # The shots: the script's time (ms) and file.
 SCRIPT = """50 shot start.png
@@ -57,13 +58,6 @@ CHECKS = {
     "walked.png": {"hash": "9a2a87c6bbf6634c", "pixels": [(160, 0, SKY_TOP)]},
     "grille.png": {"hash": "4d0944a980ca35a4", "pixels": [(0, 20, dac(11, 39, 13))]},
 }
-
-
-def fnv1a(data):
-    h = 0xCBF29CE484222325
-    for b in data:
-        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
-    return h
 
 
 def main():

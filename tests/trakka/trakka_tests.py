@@ -40,6 +40,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "display"))
 import pngread  # noqa: E402
+from pngread import fnv1a  # noqa: E402
 
 QELRT, RUN_DIR, TRAKKA_EXE = None, None, None
 FAILURES = []
@@ -687,14 +688,6 @@ def artwork_rgb(index):
 
 
 MAIN_SCREEN_HASH = 0x03879f66fddf7767
-
-
-def fnv1a(data):
-    """The 64-bit FNV-1a hash of some bytes, as the frame log gives it."""
-    h = 0xcbf29ce484222325
-    for b in data:
-        h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
-    return h
 
 
 def test_screens():

@@ -256,20 +256,23 @@ TEST_F(ScreensTest, PixelsOfTheMainScreenKeepToTheWindowAndClsDoesNot) {
     EXPECT_EQ(main_pixel(5, 4), 0);
 }
 
-TEST_F(ScreensTest, AGraphicsWindowBeyondTheModeIsCutToIt) {
+TEST_F(ScreensTest, AGraphicsWindowBeyondTheModeIsKeptAndTheScreenStillBoundsItsPixels) {
+    // A window may be larger than the mode (a screen bank's own size): it
+    // is kept as given, and the main screen's pixels still stop at its edges.
     ASSERT_EQ(set_screen_mode(3), kOk);
     ASSERT_EQ(text_window(0, 0, 1000, 1000), kOk);
-    EXPECT_EQ(g_winx2, 320);
-    EXPECT_EQ(g_winy2, 200);
+    EXPECT_EQ(g_winx2, 1000);
+    EXPECT_EQ(g_winy2, 1000);
     qelg_put_pixel(900, 900, 7);  // past the buffer: nothing written (the sanitizer would see it)
     qelg_put_pixel(319, 199, 7);
     EXPECT_EQ(main_pixel(319, 199), 7);
-    // The Mode-X clips are the window's last column and line.
+    // The Mode-X clips, which reach video memory, are the mode's last column and line.
     EXPECT_EQ(XClipMax, 79);
     EXPECT_EQ(YClipMax, 199);
     ASSERT_EQ(text_window(-40, -5, 41, 30), kOk);
-    EXPECT_EQ(g_winx, 0);
-    EXPECT_EQ(g_winy, 0);
+    EXPECT_EQ(g_winx, -40);
+    EXPECT_EQ(g_winy, -5);
+    qelg_put_pixel(-1, 0, 9);  // left of the buffer: nothing written
     EXPECT_EQ(XClipMin, 0);
     EXPECT_EQ(XClipMax, 10);  // column of pixel 40
     EXPECT_EQ(YClipMax, 29);
