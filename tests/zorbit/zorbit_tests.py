@@ -9,6 +9,10 @@ through QELrt (the runner is QELrt) or as the translated program. Groups:
              115 with their drops of 3, the animation frame every 6 frames
   shooting   one shot at the formation scores 5; the sound capture holds
              the shot
+  divers     Space held for 20 s: the score grows by 5 for an alien shot in
+             the formation and by 10 for a diver (this run's random numbers
+             send divers through the line of fire), drawn digit by digit
+             16 pixels apart up to 100
   ship_hit   the first bomb or diver that hits the ship (at 5.3 s of this
              run's random numbers): the explosion runs images 5 to 12, a
              life icon goes, and the ship is back 30 frames later
@@ -289,6 +293,23 @@ def load_images():
     return imgs, pal
 
 
+def test_divers():
+    # One shot every 4 frames at most reaches the formation (15 frames of
+    # flight), so a picture every 4 frames sees every hit on its own.
+    lines = ["100 down space"] + [f"{1000 + 57 * k} shot s{k}.png" for k in range(350)] + ["21000 end"]
+    rc, out, d = run(RUNNER, lines)
+    check("the run ends with status 0", rc == 0, (rc, out))
+    scores = [read_score(Picture(os.path.join(d, f"s{k}.png"))) for k in range(350)]
+    check("every picture shows a score", all(s.isdigit() for s in scores), [s for s in scores if not s.isdigit()][:3])
+    values = [int(s) for s in scores if s.isdigit()]
+    # A new game (the ships lost or the formation down) starts again at 0.
+    steps = [b - a for a, b in zip(values, values[1:]) if b != a and b != 0]
+    check("the score only grows, by 5 or by 10, or starts again at 0", steps and all(x in (5, 10) for x in steps), steps)
+    check("aliens in the formation score 5", steps.count(5) >= 10, steps)
+    check("divers score 10", steps.count(10) >= 1, steps)
+    check("three digits are drawn once the score reaches 100", max(values) >= 100, max(values))
+
+
 def test_ship_hit():
     first = 5000
     count = 100
@@ -336,7 +357,8 @@ def main():
     RUN_DIR, group, RUNNER = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
     IMAGES, PALETTE = load_images()
     {"data": test_data, "title": test_title, "formation": test_formation,
-     "shooting": test_shooting, "ship_hit": test_ship_hit}[group]()
+     "shooting": test_shooting, "ship_hit": test_ship_hit,
+     "divers": test_divers}[group]()
     if FAILURES:
         print(f"{len(FAILURES)} failed")
         sys.exit(1)
