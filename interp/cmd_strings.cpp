@@ -27,12 +27,14 @@ constexpr int kInterpreterArgs = 2;
 
 // Make `ret_str` a counted copy of the `len` bytes at `bytes`; 0 or 3.
 int ret_bytes(const char* bytes, size_t len) {
-    char* s = static_cast<char*>(qmalloc(len + 1));
+    // Made shared as a text right away, as taking it as the result would.
+    char* s = static_cast<char*>(qel_alloc_text(&malfreecntr, len + 1));
     if (!s) return kOutOfMemory;
     if (len) std::memcpy(s, bytes, len);
     s[len] = 0;
     qfree(ret_str);
     ret_str = s;
+    ret_str_shared = s;
     return 0;
 }
 int ret_view(TextView v) { return ret_bytes(v.bytes, v.length); }

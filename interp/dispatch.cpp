@@ -14,6 +14,7 @@ int32_t arg_high = kArgSlots;
 uint8_t arg_count = 0;
 int32_t ret_int = 0;
 char* ret_str = nullptr;
+const char* ret_str_shared = nullptr;
 
 const char* arg_text(int k) {
     if (k < 0 || k >= kArgSlots || !arg_str[k]) return "";
@@ -22,6 +23,7 @@ const char* arg_text(int k) {
 
 int set_ret_str(const char* text) {
     qfree(ret_str);
+    ret_str_shared = nullptr;
     ret_str = qstrdup(text ? text : "");
     return ret_str ? 0 : 3;
 }
@@ -103,6 +105,7 @@ int run_sysproc(int32_t number) {
     ret_int = 0;
     if (ret_str) {
         qfree(ret_str);
+        ret_str_shared = nullptr;
         ret_str = nullptr;
     }
     if (number > kLastTdCommand && number <= kLastReservedNumber) return run_sysproc_ext(number);

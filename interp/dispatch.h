@@ -23,6 +23,10 @@ extern uint8_t arg_count;
 // every command, so a string result lives until the next command call.
 extern int32_t ret_int;
 extern char* ret_str;
+// The result text a body made already shared with programs as a text
+// (ret_bytes in the strings group), or none: taking it as the call's result
+// need not share it again. Forgotten wherever `ret_str` is freed.
+extern const char* ret_str_shared;
 
 // The text of string slot k; an empty slot reads as "".
 const char* arg_text(int k);

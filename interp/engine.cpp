@@ -1856,6 +1856,7 @@ int32_t set_up() {
     pcode_offset = 0;
     ret_int = 0;
     qfree(ret_str);
+    ret_str_shared = nullptr;
     ret_str = nullptr;
     if (!pad_pcode()) return kOutOfMemory;
     if (data_pos > pcode_len) data_pos = pcode_len;
@@ -1929,6 +1930,7 @@ int32_t tear_down(int32_t status) {
     spare_text = nullptr;
     free_poly_parms();
     qfree(ret_str);
+    ret_str_shared = nullptr;
     ret_str = nullptr;
     clear_accumulators();
     clear_arg_slots();

@@ -251,7 +251,8 @@ int close_eval_frame(uint8_t kind, uint8_t conversion) {
             str_acc = nullptr;
         }
         // A command's text result may become a variable's.
-        if (str_acc) arena_share_text(str_acc);
+        if (str_acc && str_acc != ret_str_shared) arena_share_text(str_acc);
+        ret_str_shared = nullptr;
         for (int32_t k = 0; k < arg_high; ++k) {
             if (arg_str[k]) {
                 qfree(arg_str[k]);
@@ -736,6 +737,7 @@ int proc_return(bool with_value, int32_t& pc) {
             arena_share_text(*pstr);
         }
         qfree(ret_str);
+        ret_str_shared = nullptr;
         ret_str = str_acc;
         str_acc = nullptr;
         qfree(f.str);
@@ -773,6 +775,7 @@ void unwind_procedures(int32_t& pc) {
     truncate_gosub_stack(gd);
     ret_int = 0;
     qfree(ret_str);
+    ret_str_shared = nullptr;
     ret_str = nullptr;
 }
 
