@@ -24,6 +24,7 @@ class Car:
     """One car's state."""
 
     def __init__(self, x, y):
+        """A car at rest at (x, y), facing down."""
         self.x, self.y = float(x), float(y)
         self.prev = (int(x), int(y))
         self.facing = self.travel = self.speed = self.slide = 0
@@ -37,6 +38,7 @@ class Game:
     """The four cars on a map (20 x 25 tile numbers, row by row)."""
 
     def __init__(self, tiles, bank=None, ink=40):
+        """The cars at their start on the map; marks go into bank."""
         self.tiles = tiles
         self.bank, self.ink = bank, ink
         self.mx, self.my = tables()

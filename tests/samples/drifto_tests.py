@@ -79,6 +79,7 @@ class Pictures:
     cars' turned images."""
 
     def __init__(self):
+        """Reads the generated sprite files."""
         tiles, self.palette = read_qsp(os.path.join(DATA, "drifto_bk.qsp"))
         self.tiles = tiles
         cars, _ = read_qsp(os.path.join(DATA, "drifto.qsp"))
@@ -121,6 +122,7 @@ class Replay:
     that a key change can be tried from any frame on."""
 
     def __init__(self, tiles, pics, hashes, first):
+        """Starts before game frame 1."""
         self.pics, self.hashes, self.first = pics, hashes, first
         game = D.Game(tiles, D.track_bank(pics.tiles, tiles))
         self.games = [game]          # the game before frame n is games[n - 1]
@@ -188,6 +190,7 @@ def first_game_frame(tiles, pics, hashes):
 # ---------------------------------------------------------------- startup
 
 def test_startup():
+    """The start-up failures and the start-up texts."""
     run = fixture(drop=("carbreak.wav",))
     out, status = PROGRAM.run(run)
     check("no carbreak.wav: Error Loading Sample", PROGRAM.error_ok(out, status, "Error Loading Sample"), (out, status))
@@ -237,6 +240,7 @@ def test_startup():
 def keys_of(events):
     """keys(n) for a list of (from frame, steer, throttle)."""
     def keys(n):
+        """The keys held in game frame n."""
         steer = throttle = 0
         for f, s, t in events:
             if n >= f:
@@ -246,6 +250,7 @@ def keys_of(events):
 
 
 def test_driving():
+    """Car 1 driven from rest: throttle, release and brake."""
     tiles = delivered_tiles()
     pics = Pictures()
     # The game's first frame, found in a run without keys.
@@ -390,6 +395,7 @@ def run_without_keys(tiles, data):
 
 
 def test_grass():
+    """A car meeting grass at the top step."""
     # Car 4 (x 130, from y 190) meets grass at y 448 at the top step.
     tiles, data = patched_map([(4, 14), (4, 15)], D.GRASS)
     pics, hashes, first, _ = run_without_keys(tiles, data)
@@ -408,6 +414,7 @@ def test_grass():
 
 
 def test_walls():
+    """A car meeting a wall."""
     # A wall across car 3's column (x 100) at y 448: car 3 meets it at the top step.
     tiles, data = patched_map([(3, 14)], 2)
     pics, hashes, first, wav = run_without_keys(tiles, data)
@@ -440,6 +447,7 @@ def sound_has(path, freq):
 
 
 def main():
+    """Runs one group of one form."""
     global PROGRAM, DATA
     form, tool, source, DATA, group = sys.argv[1:6]
     PROGRAM = R.Program(form, tool, source)

@@ -42,10 +42,12 @@ class Program:
     translated executable (`exe`)."""
 
     def __init__(self, form, tool, source=None):
+        """A form, its program (QELrt or the executable) and source."""
         self.form, self.tool, self.source = form, os.path.abspath(tool), source and os.path.abspath(source)
 
     @property
     def compiled(self):
+        """Whether this is the translated program."""
         return self.form == "compiled"
 
     def run(self, run_dir, env=None, script=None, timeout=120):

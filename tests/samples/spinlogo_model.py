@@ -82,6 +82,7 @@ def turned_corners_fixed(frame):
     c2, s2 = fixed_fn(math.cos, a2), fixed_fn(math.sin, a2)
 
     def lin(p, cp, q, cq, op):
+        """(p * cp) op (q * cq), cut to a whole number."""
         return int_of_fixed(fixed_op(fixed_op(p * SCALE, cp, "*"), fixed_op(q * SCALE, cq, "*"), op))
     out = []
     for x, y, z in CORNERS:
@@ -102,6 +103,7 @@ def turned_corners_float(frame):
     c2, s2 = f32(math.cos(a2)), f32(math.sin(a2))
 
     def lin(p, cp, q, cq, op):
+        """(p * cp) op (q * cq), cut to a whole number."""
         a, b = f32(p * cp), f32(q * cq)
         return trunc32(f32(a - b if op == "-" else a + b))
     out = []

@@ -75,6 +75,7 @@ def opaque_texture():
 
 
 def test_errors():
+    """The start-up failures: a missing file, a wrong texture, one image."""
     run = fixture()
     os.remove(os.path.join(os.path.dirname(run), "logospr.qsp"))
     out, status = PROGRAM.run(run)
@@ -102,6 +103,7 @@ def model_hashes(texture, palette, frames, mask=0):
 
 
 def test_first_frame(pinned):
+    """The first frame with an opaque texture, pixel for pixel."""
     # The program's first frame, angles 0.01 and 0.02: corners and order.
     turned = M.turned_corners(1, numbers())
     check("the first frame's corners", M.projected(turned) ==
@@ -146,6 +148,7 @@ def test_first_frame(pinned):
 
 
 def test_frames():
+    """Every frame shown with the delivered sprite file."""
     images, pal = read_qsp(SPRITE_FILE)
     tex = images[1][2]
     check("the delivered texture has colour 0 texels", 0 in tex, "none")
@@ -183,6 +186,7 @@ def face_depths(k):
 
 
 def test_break():
+    """Ctrl+Break ends the run."""
     run = fixture()
     out, status = PROGRAM.run(run, None, "300 break\n")
     if PROGRAM.compiled:
@@ -193,6 +197,7 @@ def test_break():
 
 
 def main():
+    """Runs one group of one form."""
     global PROGRAM, SPRITE_FILE
     form, tool, source, SPRITE_FILE, group = sys.argv[1:6]
     PROGRAM = R.Program(form, tool, source)
