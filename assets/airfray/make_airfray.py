@@ -12,6 +12,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "samples"))
+import sample_files  # noqa: E402
+
 W, H = 320, 410
 # Palette entries the pictures use; 200 to 209 are the bright colours the
 # title line blinks in, and (48, 9, 16) is held by entry 40 only.
@@ -169,27 +172,13 @@ def images():
 
 
 def write_qsp(path, imgs, pal):
-    """Writes a sprite file: 'f', the count, each image, the palette block."""
-    out = bytearray(b"f") + struct.pack("<H", len(imgs))
-    for p in imgs:
-        out += struct.pack("<HH", len(p[0]), len(p))
-        for row in p:
-            out += bytes(row)
-    for rgb in pal:
-        out += bytes(rgb)
-    out += b"\0"
-    with open(path, "wb") as f:
-        f.write(out)
+    """Writes a sprite file of images given as lists of pixel rows."""
+    sample_files.write_qsp(path, [(len(p[0]), len(p), b"".join(bytes(row) for row in p)) for p in imgs], pal)
 
 
 def write_wav(path, samples, rate=11025):
     """Writes 8-bit unsigned mono PCM samples as a WAV file."""
-    data = bytes(samples)
-    head = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE"
-    head += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate, 1, 8)
-    head += b"data" + struct.pack("<I", len(data))
-    with open(path, "wb") as f:
-        f.write(head + data)
+    sample_files.write_file(path, sample_files.wav_bytes(samples, rate))
 
 
 def engine():
