@@ -33,19 +33,10 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "display"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "samples"))
 import pngread  # noqa: E402
-
-FAILURES = []
+from sample_runs import check, finish  # noqa: E402
 TITLE_AT = 2500      # ms: the title screen is up (the clock measurement takes under 2 s)
-
-
-def check(name, cond, detail=""):
-    """Records a failed expectation."""
-    if not cond:
-        FAILURES.append(name)
-        print(f"FAIL {name}: {detail}")
-    else:
-        print(f"ok   {name}")
 
 
 def rgb(entry):
@@ -375,9 +366,7 @@ def main():
     {"data": test_data, "title": test_title, "leaving": test_leaving, "pitch": test_pitch,
      "crash": test_crash, "takeoff": test_takeoff, "wrap": test_wrap,
      "tenth": test_tenth}[group]()
-    if FAILURES:
-        print(f"{len(FAILURES)} failed")
-        sys.exit(1)
+    sys.exit(finish())
 
 
 if __name__ == "__main__":

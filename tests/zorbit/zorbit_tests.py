@@ -31,18 +31,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "display"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "samples"))
 import pngread  # noqa: E402
-
-FAILURES = []
-
-
-def check(name, cond, detail=""):
-    """Records a failed expectation."""
-    if not cond:
-        FAILURES.append(name)
-        print(f"FAIL {name}: {detail}")
-    else:
-        print(f"ok   {name}")
+from sample_runs import check, finish  # noqa: E402
 
 
 def rgb(entry):
@@ -359,9 +350,7 @@ def main():
     {"data": test_data, "title": test_title, "formation": test_formation,
      "shooting": test_shooting, "ship_hit": test_ship_hit,
      "divers": test_divers}[group]()
-    if FAILURES:
-        print(f"{len(FAILURES)} failed")
-        sys.exit(1)
+    sys.exit(finish())
 
 
 if __name__ == "__main__":
