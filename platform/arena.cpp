@@ -505,6 +505,21 @@ void arena_free(void* p) {
     if (p) arena().free_block(p);
 }
 
+void arena_zero(void* p, size_t n) {
+    auto* b = static_cast<uint8_t*>(p);
+    const uint8_t* base = arena().base;
+    constexpr uintptr_t kPage = 4096;
+    uintptr_t lo = (reinterpret_cast<uintptr_t>(b) + kPage - 1) & ~(kPage - 1);
+    uintptr_t hi = (reinterpret_cast<uintptr_t>(b) + n) & ~(kPage - 1);
+    bool inside = b >= base && n <= kReserve && b - base <= static_cast<ptrdiff_t>(kReserve - n);
+    if (!inside || hi <= lo || madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED) != 0) {
+        std::memset(b, 0, n);
+        return;
+    }
+    std::memset(b, 0, lo - reinterpret_cast<uintptr_t>(b));
+    std::memset(reinterpret_cast<uint8_t*>(hi), 0, reinterpret_cast<uintptr_t>(b) + n - hi);
+}
+
 bool arena_owns(const void* p) {
     Arena::Where w;
     return p && arena().locate_start(p, &w);

@@ -28,6 +28,11 @@ size_t arena_block_room(size_t n);
 // would: a small size's class that has no slab with room gets one.
 void arena_keep_room(size_t n);
 
+// Set n bytes at p to 0. Whole pages inside the arena are handed back to
+// the system instead of written, so they read as 0 and cost nothing until
+// touched again; other memory is written.
+void arena_zero(void* p, size_t n);
+
 // True when p points at the start of a live arena block.
 bool arena_owns(const void* p);
 // The requested size of the live block that starts at p (0 when none).

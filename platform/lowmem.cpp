@@ -29,7 +29,7 @@ struct LowMem {
 
     LowMem() {
         mem = static_cast<uint8_t*>(arena_alloc(kLowMemSize));
-        if (mem) std::memset(mem, 0, kLowMemSize);
+        if (mem) arena_zero(mem, kLowMemSize);
     }
 };
 
@@ -256,7 +256,7 @@ bool dos_block_free(uint16_t sel) {
 
 void lowmem_reset() {
     LowMem& m = lm();
-    if (m.mem) std::memset(m.mem, 0, kLowMemSize);
+    if (m.mem) arena_zero(m.mem, kLowMemSize);
     m.blocks.clear();
     m.next_selector = kFirstBlockSelector;
     // BIOS data area: 640 KiB of base memory, the 80-column colour text mode.

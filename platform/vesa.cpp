@@ -38,7 +38,7 @@ struct Vesa {
 
     Vesa() {
         memory = static_cast<uint8_t*>(arena_alloc(kVesaMemorySize));
-        if (memory) std::memset(memory, 0, kVesaMemorySize);
+        if (memory) arena_zero(memory, kVesaMemorySize);
     }
 
     uint32_t granularity_kb() const { return kind == VesaKind::Banked4k ? 4 : 64; }
@@ -151,7 +151,7 @@ void set_mode(DpmiRegs& r) {
     if (!m || ((bx & 0x4000) && v.kind != VesaKind::Linear)) return fail(r);
     v.mode = m;
     v.window = 0;
-    if (!(bx & 0x8000) && v.memory) std::memset(v.memory, 0, kVesaMemorySize);
+    if (!(bx & 0x8000) && v.memory) arena_zero(v.memory, kVesaMemorySize);
     vga_enter_svga(m->width, m->height, m->width);
     r.set_ax(0x004F);
 }
@@ -238,7 +238,7 @@ void vesa_reset(VesaKind kind) {
     v.mode = nullptr;
     v.window = 0;
     v.window_sets = 0;
-    if (v.memory) std::memset(v.memory, 0, kVesaMemorySize);
+    if (v.memory) arena_zero(v.memory, kVesaMemorySize);
     if (kind == VesaKind::None) return;
     write_rom();
     if (kind == VesaKind::Linear && v.memory) dpmi_declare_physical(kVesaPhysicalBase, kVesaMemorySize, v.memory);

@@ -195,3 +195,31 @@ TEST(Arena, LimitMakesAllocationsFail) {
 }
 
 }  // namespace
+
+// Zeroing a range clears exactly its bytes, whether it lies in the arena
+// (ragged ends around whole pages handed back, small ranges inside one page,
+// memory written again afterwards) or outside it.
+TEST(Arena, ZeroingClearsExactlyTheRange) {
+    struct Case { size_t block, from, count; };
+    const Case cases[] = {{300000, 3, 300000 - 10}, {300000, 0, 300000}, {70000, 4095, 2},
+                          {70000, 100, 0}, {1 << 20, 4096, 8192}};
+    for (const Case& c : cases) {
+        auto* p = static_cast<uint8_t*>(arena_alloc(c.block));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0xAB, c.block);
+        arena_zero(p + c.from, c.count);
+        for (size_t i = 0; i < c.block; ++i) {
+            uint8_t want = i >= c.from && i < c.from + c.count ? 0 : 0xAB;
+            ASSERT_EQ(p[i], want) << "block " << c.block << " from " << c.from << " at " << i;
+        }
+        std::memset(p, 0x5C, c.block);
+        EXPECT_EQ(p[c.block / 2], 0x5C);
+        arena_free(p);
+    }
+    std::vector<uint8_t> heap(20000, 0xAB);
+    arena_zero(heap.data() + 1, 19000);
+    EXPECT_EQ(heap[0], 0xAB);
+    EXPECT_EQ(heap[1], 0);
+    EXPECT_EQ(heap[19000], 0);
+    EXPECT_EQ(heap[19001], 0xAB);
+}
