@@ -2,22 +2,38 @@
 // program calls (each one a poll point that costs bus time), and the log.
 #include "port_bus.h"
 
-#include <algorithm>
-#include <array>
+#include <cstdio>
+#include <cstdlib>
 
 #include "clock.h"
 #include "vpc.h"
 
 namespace {
 
+// A range of ports a device was given, kept until the device is taken off.
+struct PortRange {
+    uint16_t first, last;
+    PortDevice* dev;
+};
+
+// The table comes zeroed from calloc (fresh pages, not written), and each
+// device's ranges are kept so that taking it off visits only its ports.
 struct Bus {
-    std::array<PortDevice*, 65536> devices{};
+    PortDevice** devices = static_cast<PortDevice**>(std::calloc(65536, sizeof(PortDevice*)));
+    std::vector<PortRange> ranges;
     bool logging = false;
     std::vector<PortLogEntry> log;
 };
 
 Bus& bus() {
-    static Bus* b = new Bus();
+    static Bus* b = [] {
+        Bus* made = new Bus();
+        if (!made->devices) {
+            std::fputs("QELrt: no memory for the port table\n", stderr);
+            std::abort();
+        }
+        return made;
+    }();
     return *b;
 }
 
@@ -101,13 +117,25 @@ void outportl(uint16_t port, uint32_t value) {
 }
 
 void port_register(uint16_t first, uint16_t last, PortDevice* dev) {
-    auto& t = bus().devices;
-    for (uint32_t p = first; p <= last; ++p) t[p] = dev;
+    Bus& b = bus();
+    for (uint32_t p = first; p <= last; ++p) b.devices[p] = dev;
+    for (const PortRange& r : b.ranges)
+        if (r.first == first && r.last == last && r.dev == dev) return;  // a reset gives the same ranges again
+    b.ranges.push_back({first, last, dev});
 }
 
 void port_unregister(PortDevice* dev) {
-    auto& t = bus().devices;
-    std::replace(t.begin(), t.end(), dev, static_cast<PortDevice*>(nullptr));
+    Bus& b = bus();
+    size_t kept = 0;
+    for (const PortRange& r : b.ranges) {
+        if (r.dev != dev) {
+            b.ranges[kept++] = r;
+            continue;
+        }
+        for (uint32_t p = r.first; p <= r.last; ++p)
+            if (b.devices[p] == dev) b.devices[p] = nullptr;
+    }
+    b.ranges.resize(kept);
 }
 
 PortDevice* port_device(uint16_t port) { return bus().devices[port]; }

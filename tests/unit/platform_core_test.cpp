@@ -57,6 +57,28 @@ TEST_F(CoreTest, RegisteredDeviceServesItsRangeAndWideAccessesSplitLittleEndian)
     EXPECT_EQ(inportb(0x311), 0xFF);
 }
 
+// Taking a device off frees only the ports it still serves: a device given
+// part of its range keeps it, and a range given twice or given again after
+// the device was taken off is served and freed like any other.
+TEST_F(CoreTest, UnregisteringFreesOnlyThePortsTheDeviceStillServes) {
+    EchoDevice a, b;
+    port_register(0x330, 0x337, &a);
+    port_register(0x330, 0x337, &a);
+    port_register(0x334, 0x335, &b);
+    port_unregister(&a);
+    EXPECT_EQ(port_device(0x333), nullptr);
+    EXPECT_EQ(port_device(0x334), &b);
+    EXPECT_EQ(port_device(0x335), &b);
+    EXPECT_EQ(port_device(0x336), nullptr);
+    port_register(0x336, 0x336, &a);
+    EXPECT_EQ(port_device(0x336), &a);
+    port_unregister(&b);
+    EXPECT_EQ(port_device(0x334), nullptr);
+    EXPECT_EQ(port_device(0x336), &a);
+    port_unregister(&a);
+    EXPECT_EQ(port_device(0x336), nullptr);
+}
+
 TEST_F(CoreTest, LogRecordsEveryAccessWithWidthDirectionAndValue) {
     EchoDevice dev;
     port_register(0x320, 0x323, &dev);
