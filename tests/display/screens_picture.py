@@ -96,20 +96,11 @@ def run(qelrt, program):
             return pngread.read_rgb(f.read())
 
 
-def main():
-    qelrt = sys.argv[1]
-    if sys.argv[2] == "--example":
-        frame = run(qelrt, sys.argv[3])
-        if frame is None or frame[:2] != (320, 240):
-            print("the example left no 320x240 frame")
-            return 1
-        return 0
-    pinned = sys.argv[2]
-    frame = run(qelrt, os.path.join(HERE, "screens_picture.qel"))
-    if frame is None:
-        return 1
+def compare(frame, want, pinned):
+    """Checks a frame (width, height, RGB rows) against the picture worked
+    out (a Screen of palette indices) pixel for pixel and against the pinned
+    hash; prints each difference and gives the test's exit status."""
     w, h, rgb = frame
-    want = expected()
     problems = []
     if (w, h) != (want.w, want.h):
         problems.append(f"the shot is {w}x{h}, not {want.w}x{want.h}")
@@ -126,6 +117,21 @@ def main():
     for p in problems:
         print(p)
     return 1 if problems else 0
+
+
+def main():
+    qelrt = sys.argv[1]
+    if sys.argv[2] == "--example":
+        frame = run(qelrt, sys.argv[3])
+        if frame is None or frame[:2] != (320, 240):
+            print("the example left no 320x240 frame")
+            return 1
+        return 0
+    pinned = sys.argv[2]
+    frame = run(qelrt, os.path.join(HERE, "screens_picture.qel"))
+    if frame is None:
+        return 1
+    return compare(frame, expected(), pinned)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import screens_picture  # noqa: E402
-from screens_picture import COLOURS, Screen, copy  # noqa: E402
+from screens_picture import Screen, copy  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MASK = 0
@@ -200,24 +200,7 @@ def main():
     frame = screens_picture.run(qelrt, os.path.join(HERE, "sprites_picture.qel"))
     if frame is None:
         return 1
-    w, h, rgb = frame
-    want = expected()
-    problems = []
-    if (w, h) != (want.w, want.h):
-        problems.append(f"the shot is {w}x{h}, not {want.w}x{want.h}")
-    else:
-        wrong = [(x, y) for y in range(h) for x in range(w)
-                 if tuple(rgb[(y * w + x) * 3:(y * w + x) * 3 + 3]) != COLOURS[want.px[y][x]]]
-        if wrong:
-            x, y = wrong[0]
-            problems.append(f"{len(wrong)} pixels differ from the picture worked out; the first at {x},{y} is "
-                            f"{tuple(rgb[(y * w + x) * 3:(y * w + x) * 3 + 3])}, not {COLOURS[want.px[y][x]]}")
-        got = f"{screens_picture.fnv1a(rgb):016x}"
-        if got != pinned:
-            problems.append(f"the picture hashes to {got}, not the pinned {pinned}")
-    for p in problems:
-        print(p)
-    return 1 if problems else 0
+    return screens_picture.compare(frame, expected(), pinned)
 
 
 if __name__ == "__main__":
