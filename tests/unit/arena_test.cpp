@@ -188,6 +188,24 @@ TEST(Arena, RandomWorkloadKeepsBlocksApartAndIntact) {
     EXPECT_EQ(arena_used_bytes(), used0);
 }
 
+// A resize to a size no allocation makes fails and leaves the block as it
+// was, whatever the size wraps round to with a red zone added.
+TEST(Arena, AResizeBeyondAnyBlockFailsAndKeepsTheBlock) {
+    for (size_t n : {size_t(10), size_t(100000)}) {
+        auto* p = static_cast<uint8_t*>(arena_alloc(n));
+        ASSERT_NE(p, nullptr);
+        p[0] = 0x5A;
+        for (size_t huge : {SIZE_MAX, SIZE_MAX - 5, size_t(0xFFFFFFF1u)}) {
+            EXPECT_FALSE(arena_resizes_in_place(p, huge)) << n << " to " << huge;
+            EXPECT_EQ(arena_realloc(p, huge), nullptr) << n << " to " << huge;
+            EXPECT_EQ(arena_block_size(p), n);
+            EXPECT_EQ(arena_block_room(huge), 0u) << huge;
+        }
+        EXPECT_EQ(p[0], 0x5A);
+        arena_free(p);
+    }
+}
+
 TEST(Arena, LimitMakesAllocationsFail) {
     arena_set_limit(arena_used_bytes() + 1000);
     void* a = arena_alloc(900);
