@@ -125,12 +125,12 @@ struct Slab {
 };
 
 // The block index of a slab's offset rel.
-inline uint32_t block_of(const Slab& s, size_t rel) { return static_cast<uint32_t>((rel * s.recip) >> kRecipShift); }
+[[gnu::always_inline]] inline uint32_t block_of(const Slab& s, size_t rel) { return static_cast<uint32_t>((rel * s.recip) >> kRecipShift); }
 
 // True when a block that needs `need` bytes stays in a block of the slab's
 // class: it fits, and would not fit the class of half the size (any size
 // of the smallest class stays).
-inline bool stays_in_class(const Slab& s, size_t need) { return need - s.stay_low <= s.stay_span; }
+[[gnu::always_inline]] inline bool stays_in_class(const Slab& s, size_t need) { return need - s.stay_low <= s.stay_span; }
 
 struct LargeRun {
     uint32_t nchunks;
@@ -252,14 +252,14 @@ void release_run(uint32_t first, uint32_t n) {
 }
 
 // True when live blocks may grow by n bytes.
-inline bool within_limit(size_t n) { return g.limit == 0 || g.used + n <= g.limit; }
+[[gnu::always_inline]] inline bool within_limit(size_t n) { return g.limit == 0 || g.used + n <= g.limit; }
 
 // The size class of a small request of n bytes (n <= kMaxSmallRequest; a
 // request of 0 bytes takes the smallest class).
-inline int class_of(size_t n) { return kClassTable.of_units[(n + kRedzone + 15) / 16]; }
+[[gnu::always_inline]] inline int class_of(size_t n) { return kClassTable.of_units[(n + kRedzone + 15) / 16]; }
 
 // Put a slab at the end of its class's list of slabs with room.
-inline void push_partial(Slab* s) {
+[[gnu::always_inline]] inline void push_partial(Slab* s) {
     const int32_t c = s->cls;
     s->prev = g.partial_tail[c];
     s->next = nullptr;
@@ -269,7 +269,7 @@ inline void push_partial(Slab* s) {
 }
 
 // Take a slab off its class's list of slabs with room.
-inline void unlink_partial(Slab* s) {
+[[gnu::always_inline]] inline void unlink_partial(Slab* s) {
     const int32_t c = s->cls;
     (s->prev ? s->prev->next : g.partial_head[c]) = s->next;
     (s->next ? s->next->prev : g.partial_tail[c]) = s->prev;
@@ -325,7 +325,7 @@ inline void unlink_partial(Slab* s) {
 }
 
 // Take the top free block of a slab (which has one) for n bytes.
-inline void* take_block(Slab* s, size_t n, Share sh) {
+[[gnu::always_inline]] inline void* take_block(Slab* s, size_t n, Share sh) {
     const uint32_t b = s->free_stack[--s->nfree];
     if (s->nfree == 0) unlink_partial(s);
     s->req[b] = static_cast<uint32_t>(n);
@@ -416,7 +416,7 @@ inline bool locate_start(const void* p, Where* w) {
 }
 
 // Return the live block `block` of slab s to it.
-inline void free_slab_block(Slab* s, uint32_t block) {
+[[gnu::always_inline]] inline void free_slab_block(Slab* s, uint32_t block) {
     uint32_t& req = s->req[block];
     g.used -= req;
     QEL_POISON(s->start + size_t(block) * s->size, s->size);
@@ -444,7 +444,7 @@ inline void free_slab_block(Slab* s, uint32_t block) {
 }
 
 // Return the live block at p to the arena.
-inline void free_block(void* p) {
+[[gnu::always_inline]] inline void free_block(void* p) {
     uint32_t block;
     if (Slab* s = slab_block_at(p, &block))
         free_slab_block(s, block);
@@ -497,7 +497,7 @@ bool resize_large_in_place(void* p, const Where& w, size_t n, size_t need) {
 }
 
 // Resize the slab block `block` at p to n bytes in its place.
-inline void* resize_slab_block(Slab* s, uint32_t block, void* p, size_t n) {
+[[gnu::always_inline]] inline void* resize_slab_block(Slab* s, uint32_t block, void* p, size_t n) {
     uint32_t& req = s->req[block];
     g.used = g.used - req + n;
     req = static_cast<uint32_t>(n);
