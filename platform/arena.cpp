@@ -423,12 +423,14 @@ inline bool locate_start(const void* p, Where* w) {
     // What the block shared goes with it: a free block is never found,
     // and the next one made there says what it shares.
     req = UINT32_MAX;
+    const uint32_t nfree = s->nfree;
+    s->free_stack[nfree] = static_cast<uint16_t>(block);
+    s->nfree = nfree + 1;
     // A slab is on its class's list exactly while it has a free block.
-    s->free_stack[s->nfree] = static_cast<uint16_t>(block);
-    if (s->nfree++ == 0) push_partial(s);
+    if (nfree == 0) push_partial(s);
     // A wholly free slab goes back to the chunk pool, unless it is the last
     // one of its class with room (kept to avoid churn on alloc/free pairs).
-    if (s->nfree == s->nblocks && g.partial_count[s->cls] > 1) release_slab(s);
+    if (nfree + 1 == s->nblocks && g.partial_count[s->cls] > 1) release_slab(s);
 }
 
 // Return the block at p that is no live slab block: a large run, or a

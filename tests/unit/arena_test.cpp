@@ -384,9 +384,13 @@ public:
         return need <= kMaxSmall ? kSizes[class_of(need)] : 0;
     }
 
+    // Cap the live blocks at `bytes` (0: no cap).
     void set_limit(size_t bytes) { limit_ = bytes; }
+    // The bytes in live blocks.
     size_t used() const { return used_; }
+    // The live blocks by their offsets.
     const std::map<uint32_t, Block>& live() const { return live_; }
+    // The live block at off.
     Block& block(uint32_t off) { return live_.at(off); }
 
 private:
@@ -403,6 +407,7 @@ private:
     };
     static constexpr int kClasses = 40;
 
+    // The smallest class that holds `need` bytes.
     static int class_of(size_t need) {
         int c = 0;
         while (kSizes[c] < need) ++c;
@@ -413,6 +418,7 @@ private:
     static bool fits_class(int cls, size_t need) {
         return need <= kSizes[cls] && (cls == 0 || need * 2 > kSizes[cls]);
     }
+    // True when the live blocks may grow by n bytes.
     bool within_limit(size_t n) const { return limit_ == 0 || used_ + n <= limit_; }
 
     // The first of n free chunks taken from the smallest free run that holds them.
@@ -435,12 +441,14 @@ private:
         for (uint32_t c = best; c < best + n; ++c) busy_[c] = true;
         return best;
     }
+    // Make n chunks from `first` on free again.
     void release_run(uint32_t first, uint32_t n) {
         for (uint32_t c = first; c < first + n; ++c) {
             busy_[c] = false;
             chunk_slab_[c] = -1;
         }
     }
+    // A new slab of class cls at the end of its list; -1 when no chunks are left.
     int new_slab(int cls) {
         const uint32_t nchunks = kSizes[cls] <= 8192 ? 1 : 4;
         const uint32_t first = take_run(nchunks);
