@@ -7,6 +7,22 @@
 add_compile_options(-ffp-contract=off -fno-strict-aliasing)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# A profile-guided build (scripts/build.sh makes one by default): "generate"
+# instruments every object to record where a run spends its time, "use"
+# compiles with what the training runs recorded in QEL_PGO_DIR. Code the
+# training never ran is optimised as without a profile; a profile older
+# than a changed source is ignored for the functions that changed. Neither
+# changes what the code computes.
+set(QEL_PGO "" CACHE STRING "Profile-guided build: empty, generate or use")
+set(QEL_PGO_DIR "${CMAKE_BINARY_DIR}/pgo" CACHE PATH "Where the training runs leave their profile")
+if(QEL_PGO STREQUAL "generate")
+  add_compile_options(-fprofile-generate -fprofile-update=single "-fprofile-dir=${QEL_PGO_DIR}")
+  add_link_options(-fprofile-generate)
+elseif(QEL_PGO STREQUAL "use")
+  add_compile_options(-fprofile-use -fprofile-partial-training "-fprofile-dir=${QEL_PGO_DIR}"
+                      -Wno-missing-profile -Wno-coverage-mismatch)
+endif()
+
 if(QEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)

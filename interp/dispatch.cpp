@@ -108,9 +108,9 @@ int run_sysproc(int32_t number) {
         ret_str_shared = nullptr;
         ret_str = nullptr;
     }
+    if (number >= 0 && number < kFirstTdCommand) return run_body(number);
     if (number > kLastTdCommand && number <= kLastReservedNumber) return run_sysproc_ext(number);
     if (number >= kFirstTdCommand && number <= kLastReservedNumber) return run_sysproc_td(number);
-    if (number >= 0 && number < kFirstTdCommand) return run_body(number);
     if (number == kCmdPolygonFill) return bodies().polygon_fill ? bodies().polygon_fill(number) : kMissingSysProc;
     if (number == kCmdPolygonOutline)
         return bodies().polygon_outline ? bodies().polygon_outline(number) : kMissingSysProc;

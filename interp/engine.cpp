@@ -952,7 +952,8 @@ inline bool reads_only(int32_t command) {
 // of such a command whose arguments are each a variable, a number or a
 // literal taken straight into its slot: c 1, m the entries to the ')2' that
 // closes it, n the instructions after the '[' up to that one. Leading
-// instructions may set the number mode there, never an operator.
+// instructions may set the number mode there, never an operator. frac and
+// frac_scale hold the numeric and string slots it reads (see run_reading_call).
 void mark_reading_calls(int32_t from, int32_t to) {
     Decoded* e = traces.entries;
     for (int32_t i = from; i < to; ++i) {
@@ -988,9 +989,28 @@ void mark_reading_calls(int32_t from, int32_t to) {
             j = after + slot.pre + 1;
         }
         if (!shaped) continue;
+        // The slots the call reads, as the count each array needs (global
+        // in the upper half, local in the lower), so that a run checks them
+        // all at once.
+        uint32_t need_num = 0, need_str = 0;
+        bool small = true;
+        for (int32_t k = i + e[i].pre + 1; k < j; k += e[k].pre + 1) {
+            if (e[k].kind != k_var && e[k].kind != k_strvar) continue;
+            if (e[k].n < 0 || e[k].n >= 0xFFFF) {
+                small = false;
+                break;
+            }
+            uint32_t& need = e[k].kind == k_var ? need_num : need_str;
+            const uint32_t want = static_cast<uint32_t>(e[k].n) + 1;
+            const int shift = e[k].a == '1' ? 16 : 0;
+            if (want > ((need >> shift) & 0xFFFF)) need = (need & ~(0xFFFFu << shift)) | (want << shift);
+        }
+        if (!small) continue;
         e[i].c = 1;
         e[i].m = j - i;
         e[i].n = count;
+        e[i].frac = static_cast<int32_t>(need_num);
+        e[i].frac_scale = static_cast<int32_t>(need_str);
     }
 }
 
@@ -1187,10 +1207,10 @@ void forget_pcode_caches() {
 // names is not there.
 bool run_reading_call(Decoded* d, int32_t& status, Decoded*& after) {
     Decoded* const close = d + d->m;
-    for (const Decoded* x = d + d->pre + 1; x < close; x += x->pre + 1) {
-        if (x->kind == k_var && !num_var(x->a, x->n)) return false;
-        if (x->kind == k_strvar && !str_var(x->a, x->n)) return false;
-    }
+    const auto need_num = static_cast<uint32_t>(d->frac), need_str = static_cast<uint32_t>(d->frac_scale);
+    if ((need_num >> 16) > static_cast<uint32_t>(gnum_size) || (need_num & 0xFFFF) > static_cast<uint32_t>(lnum_size) ||
+        (need_str >> 16) > static_cast<uint32_t>(gstr_size) || (need_str & 0xFFFF) > static_cast<uint32_t>(lstr_size))
+        return false;
     // The frame '[' pushes: the accumulators and the slots in use.
     const int32_t frame_acc = acc;
     const uint8_t frame_pending = pending_op;

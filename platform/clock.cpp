@@ -86,9 +86,19 @@ void vclock_run_due() {
     if (s.running_due) return;  // an event's own port accesses must not re-enter
     s.running_due = true;
     uint64_t now = vclock_ns();
-    // Copy: a source may add or remove sources while it runs.
-    std::vector<TimedSource*> list = s.sources;
-    for (TimedSource* src : list)
-        if (src->next_event_ns() <= now) src->run_due(now);
+    // Copy: a source may add or remove sources while it runs. The few
+    // sources a machine has fit on the stack; more take the heap.
+    constexpr size_t kOnStack = 32;
+    const size_t n = s.sources.size();
+    if (n <= kOnStack) {
+        TimedSource* list[kOnStack];
+        std::copy(s.sources.begin(), s.sources.end(), list);
+        for (size_t i = 0; i < n; ++i)
+            if (list[i]->next_event_ns() <= now) list[i]->run_due(now);
+    } else {
+        std::vector<TimedSource*> list = s.sources;
+        for (TimedSource* src : list)
+            if (src->next_event_ns() <= now) src->run_due(now);
+    }
     s.running_due = false;
 }

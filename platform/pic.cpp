@@ -80,6 +80,7 @@ Pics& pics() {
 // Highest-priority line of one chip that may be served now, or -1.
 int best_line(const Chip& c, uint8_t extra_requests) {
     uint8_t req = static_cast<uint8_t>((c.irr | extra_requests) & ~c.imr);
+    if (!req) return -1;  // the common case at a poll: nothing asks
     for (int i = 0; i < 8; ++i) {
         if (c.isr & (1 << i)) return -1;  // something of equal or higher priority is in service
         if (req & (1 << i)) return i;

@@ -59,8 +59,10 @@ void* qel_realloc(void* p, size_t n) {
 
 void qel_free(int32_t* counter, void* p) {
     if (!p) return;
-    arena_free(p);
+    // Uncounted first, so the release is the last call: a release the
+    // arena refuses ends the program before the count matters.
     --*counter;
+    arena_free(p);
 }
 
 char* qel_strdup(int32_t* counter, const char* s) {
