@@ -27,16 +27,25 @@ if [ ! -x "$qel" ]; then
   qel=build/bin/QELrt
 fi
 
-# Processor time (user + system, to the microsecond) of one run of a
-# command, in seconds: less disturbed than wall-clock time by other work on
-# the machine.
-cpu_time() {
-  python3 -c '
+# Processor time of one run of a command, in seconds: less disturbed than
+# wall-clock time by other work on the machine. perf's task clock counts it
+# to the microsecond; without perf, the time the kernel accounts to the
+# process (user + system) is taken, which some kernels count only in steps
+# of a clock tick.
+if perf stat -x, -e task-clock true >/dev/null 2>&1; then
+  cpu_time() {
+    perf stat -x, -e task-clock "$@" </dev/null 2>&1 >/dev/null |
+      awk -F, '/task-clock/ { printf "%.4f\n", $1 / 1000 }'
+  }
+else
+  cpu_time() {
+    python3 -c '
 import os, subprocess, sys
 p = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 _, _, use = os.wait4(p.pid, 0)
 print("%.4f" % (use.ru_utime + use.ru_stime))' "$@"
-}
+  }
+fi
 
 # The best (smallest) and the median of the times given, as "BEST MEDIAN".
 best_median() {

@@ -5,7 +5,7 @@
 // converts the sink's bytes to 16-bit frames and pushes whole blocks.
 #include "audio_sdl.h"
 
-#include <SDL.h>
+#include "sdl_loader.h"
 
 #include <atomic>
 #include <cstdio>
@@ -67,10 +67,14 @@ void SDLCALL fill_audio(void*, Uint8* stream, int len) {
 bool open_device(bool loud) {
     SdlDevice& d = device();
     if (d.id) return true;
+    if (!sdl_load()) {
+        if (loud) std::fprintf(stderr, "QELrt: no audio: %s\n", sdl_load_error());
+        return false;
+    }
     // Ctrl+C stays the program's Ctrl+Break: SDL must not take the signal.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (loud) std::fprintf(stderr, "QELrt: no audio: %s\n", SDL_GetError());
+    sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (loud) std::fprintf(stderr, "QELrt: no audio: %s\n", sdl().SDL_GetError());
         return false;
     }
     SDL_AudioSpec want{};
@@ -84,10 +88,10 @@ bool open_device(bool loud) {
     d.playing = false;
     d.ending = false;
     d.underruns = 0;
-    d.id = SDL_OpenAudioDevice(nullptr, 0, &want, &d.have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    d.id = sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &d.have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!d.id) {
-        if (loud) std::fprintf(stderr, "QELrt: no audio device: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (loud) std::fprintf(stderr, "QELrt: no audio device: %s\n", sdl().SDL_GetError());
+        sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     return true;
@@ -97,9 +101,9 @@ bool open_device(bool loud) {
 void close_device() {
     SdlDevice& d = device();
     if (!d.id) return;
-    SDL_CloseAudioDevice(d.id);
+    sdl().SDL_CloseAudioDevice(d.id);
     d.id = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 class SdlBackend : public AudioBackend {
@@ -136,8 +140,8 @@ public:
         // Let what is waiting play out (at most a second), then close.
         d.ending = true;
         if (!d.playing && d.ring->queued() > 0) start_playing();
-        for (int i = 0; i < 200 && d.playing && d.ring->queued() > 0; ++i) SDL_Delay(5);
-        if (d.playing) SDL_Delay(static_cast<Uint32>(2 * 1000 * d.have.samples / (d.have.freq ? d.have.freq : kWantRate)));
+        for (int i = 0; i < 200 && d.playing && d.ring->queued() > 0; ++i) sdl().SDL_Delay(5);
+        if (d.playing) sdl().SDL_Delay(static_cast<Uint32>(2 * 1000 * d.have.samples / (d.have.freq ? d.have.freq : kWantRate)));
         close_device();
     }
 
@@ -157,7 +161,7 @@ private:
     void start_playing() {
         SdlDevice& d = device();
         d.playing = true;
-        SDL_PauseAudioDevice(d.id, 0);
+        sdl().SDL_PauseAudioDevice(d.id, 0);
     }
 
     uint32_t block_[kBlockFrames] = {};

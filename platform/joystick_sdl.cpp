@@ -4,7 +4,7 @@
 // Devices that come and go are opened and closed as they do.
 #include "joystick_sdl.h"
 
-#include <SDL.h>
+#include "sdl_loader.h"
 
 #include <cstdio>
 
@@ -30,18 +30,26 @@ Backend& be() {
 
 // Close a stick's device.
 void close_device(Device& d) {
-    if (d.pad) SDL_GameControllerClose(d.pad);
-    else if (d.joy) SDL_JoystickClose(d.joy);
+    if (d.pad) sdl().SDL_GameControllerClose(d.pad);
+    else if (d.joy) sdl().SDL_JoystickClose(d.joy);
     d = Device{};
 }
 
 // The device's joystick, whichever way it was opened.
-SDL_Joystick* joystick_of(const Device& d) { return d.pad ? SDL_GameControllerGetJoystick(d.pad) : d.joy; }
+SDL_Joystick* joystick_of(const Device& d) { return d.pad ? sdl().SDL_GameControllerGetJoystick(d.pad) : d.joy; }
 
 // Open device `index` for a stick.
 void open_device(Device& d, int index) {
-    if (SDL_IsGameController(index)) d.pad = SDL_GameControllerOpen(index);
-    if (!d.pad) d.joy = SDL_JoystickOpen(index);
+    if (sdl().SDL_IsGameController(index)) d.pad = sdl().SDL_GameControllerOpen(index);
+    if (!d.pad) d.joy = sdl().SDL_JoystickOpen(index);
+}
+
+// SDL's joysticks cannot start, for `why`: both sticks unplugged; false.
+bool unplugged(const char* why) {
+    std::fprintf(stderr, "QELrt: no SDL joysticks (%s)\n", why);
+    gameport_connect(0, false);
+    gameport_connect(1, false);
+    return false;
 }
 
 // An SDL axis as a game-port count.
@@ -52,14 +60,10 @@ int count_of(Sint16 v) { return (int(v) + 32768) >> 8; }
 bool joystick_sdl_open() {
     Backend& b = be();
     if (b.up) return true;
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "QELrt: no SDL joysticks (%s)\n", SDL_GetError());
-        gameport_connect(0, false);
-        gameport_connect(1, false);
-        return false;
-    }
+    if (!sdl_load()) return unplugged(sdl_load_error());
+    sdl().SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl().SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return unplugged(sdl().SDL_GetError());
     b.up = true;
     gameport_set_refresh(&joystick_sdl_refresh);
     joystick_sdl_refresh();
@@ -71,20 +75,20 @@ void joystick_sdl_close() {
     if (!b.up) return;
     gameport_set_refresh(nullptr);
     for (Device& d : b.sticks) close_device(d);
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    sdl().SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     b.up = false;
 }
 
 void joystick_sdl_refresh() {
     Backend& b = be();
     if (!b.up) return;
-    SDL_JoystickUpdate();
-    SDL_GameControllerUpdate();
+    sdl().SDL_JoystickUpdate();
+    sdl().SDL_GameControllerUpdate();
     int pressed = 0;
     for (int s = 0; s < 2; ++s) {
         Device& d = b.sticks[s];
-        if ((d.pad || d.joy) && !SDL_JoystickGetAttached(joystick_of(d))) close_device(d);
-        if (!d.pad && !d.joy && SDL_NumJoysticks() > s) open_device(d, s);
+        if ((d.pad || d.joy) && !sdl().SDL_JoystickGetAttached(joystick_of(d))) close_device(d);
+        if (!d.pad && !d.joy && sdl().SDL_NumJoysticks() > s) open_device(d, s);
         if (!d.pad && !d.joy) {
             gameport_connect(s, false);
             continue;
@@ -93,15 +97,15 @@ void joystick_sdl_refresh() {
         bool b1, b2;
         int x, y;
         if (d.pad) {
-            x = count_of(SDL_GameControllerGetAxis(d.pad, SDL_CONTROLLER_AXIS_LEFTX));
-            y = count_of(SDL_GameControllerGetAxis(d.pad, SDL_CONTROLLER_AXIS_LEFTY));
-            b1 = SDL_GameControllerGetButton(d.pad, SDL_CONTROLLER_BUTTON_A);
-            b2 = SDL_GameControllerGetButton(d.pad, SDL_CONTROLLER_BUTTON_B);
+            x = count_of(sdl().SDL_GameControllerGetAxis(d.pad, SDL_CONTROLLER_AXIS_LEFTX));
+            y = count_of(sdl().SDL_GameControllerGetAxis(d.pad, SDL_CONTROLLER_AXIS_LEFTY));
+            b1 = sdl().SDL_GameControllerGetButton(d.pad, SDL_CONTROLLER_BUTTON_A);
+            b2 = sdl().SDL_GameControllerGetButton(d.pad, SDL_CONTROLLER_BUTTON_B);
         } else {
-            x = count_of(SDL_JoystickGetAxis(d.joy, 0));
-            y = count_of(SDL_JoystickGetAxis(d.joy, 1));
-            b1 = SDL_JoystickGetButton(d.joy, 0);
-            b2 = SDL_JoystickGetButton(d.joy, 1);
+            x = count_of(sdl().SDL_JoystickGetAxis(d.joy, 0));
+            y = count_of(sdl().SDL_JoystickGetAxis(d.joy, 1));
+            b1 = sdl().SDL_JoystickGetButton(d.joy, 0);
+            b2 = sdl().SDL_JoystickGetButton(d.joy, 1);
         }
         gameport_set_axes(s, x, y);
         pressed |= (b1 ? 1 : 0) << (s * 2);

@@ -6,7 +6,7 @@
 // in its units for the mode shown.
 #include "window.h"
 
-#include <SDL.h>
+#include "sdl_loader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -125,7 +125,7 @@ int scale_for(int width, int height) {
     SDL_DisplayMode dm;
     int ow, oh;
     window_output_size(width, height, 1, &ow, &oh);
-    if (SDL_GetDesktopDisplayMode(0, &dm) != 0 || ow <= 0 || oh <= 0) return 2;
+    if (sdl().SDL_GetDesktopDisplayMode(0, &dm) != 0 || ow <= 0 || oh <= 0) return 2;
     int s = std::min(dm.w * 9 / 10 / ow, dm.h * 9 / 10 / oh);
     return std::max(2, s);
 }
@@ -135,7 +135,7 @@ int scale_for(int width, int height) {
 SDL_Rect destination() {
     Window& st = w();
     int ww = st.tex_w, wh = st.tex_h;
-    SDL_GetRendererOutputSize(st.ren, &ww, &wh);
+    sdl().SDL_GetRendererOutputSize(st.ren, &ww, &wh);
     if (!st.fullscreen || st.tex_w <= 0 || st.tex_h <= 0) return SDL_Rect{0, 0, ww, wh};
     double k = std::min(double(ww) / st.tex_w, double(wh) / st.tex_h);
     int dw = static_cast<int>(st.tex_w * k), dh = static_cast<int>(st.tex_h * k);
@@ -163,7 +163,7 @@ void move_mouse(int x, int y) {
 void toggle_fullscreen() {
     Window& st = w();
     st.fullscreen = !st.fullscreen;
-    SDL_SetWindowFullscreen(st.win, st.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    sdl().SDL_SetWindowFullscreen(st.win, st.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 }  // namespace
@@ -181,22 +181,26 @@ int window_source_row(int out_row, int height, int out_height) {
 bool window_open(int scale) {
     Window& st = w();
     if (st.win) return true;
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (!sdl_load()) {
+        std::fprintf(stderr, "QELrt: no window (%s); running without one\n", sdl_load_error());
+        return false;
+    }
+    sdl().SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // The interrupt signal is the virtual PC's Ctrl+Break, not SDL's quit.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "QELrt: no window (%s); running without one\n", SDL_GetError());
+    sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl().SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "QELrt: no window (%s); running without one\n", sdl().SDL_GetError());
         return false;
     }
     st.video_up = true;
     st.scale_setting = scale;
     int s = scale_for(320, 200), ow, oh;
     window_output_size(320, 200, s, &ow, &oh);
-    st.win = SDL_CreateWindow("Qel Basic", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ow, oh, 0);
-    if (st.win) st.ren = SDL_CreateRenderer(st.win, -1, 0);
+    st.win = sdl().SDL_CreateWindow("Qel Basic", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ow, oh, 0);
+    if (st.win) st.ren = sdl().SDL_CreateRenderer(st.win, -1, 0);
     if (!st.win || !st.ren) {
-        std::fprintf(stderr, "QELrt: no window (%s); running without one\n", SDL_GetError());
+        std::fprintf(stderr, "QELrt: no window (%s); running without one\n", sdl().SDL_GetError());
         window_close();
         return false;
     }
@@ -212,11 +216,11 @@ void window_present(const Frame& frame) {
     int s = scale_for(frame.width, frame.height), ow, oh;
     window_output_size(frame.width, frame.height, s, &ow, &oh);
     if (ow != st.tex_w || oh != st.tex_h || !st.tex) {
-        if (st.tex) SDL_DestroyTexture(st.tex);
-        st.tex = SDL_CreateTexture(st.ren, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, ow, oh);
+        if (st.tex) sdl().SDL_DestroyTexture(st.tex);
+        st.tex = sdl().SDL_CreateTexture(st.ren, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, ow, oh);
         st.tex_w = ow;
         st.tex_h = oh;
-        if (!st.fullscreen) SDL_SetWindowSize(st.win, ow, oh);
+        if (!st.fullscreen) sdl().SDL_SetWindowSize(st.win, ow, oh);
         st.pixels.assign(size_t(ow) * size_t(oh) * 3, 0);
     }
     st.frame_w = frame.width;
@@ -238,12 +242,12 @@ void window_present(const Frame& frame) {
             for (int k = 0; k < s; ++k, dst += 3) std::memcpy(dst, src + size_t(x) * 3, 3);
         previous = sy;
     }
-    SDL_UpdateTexture(st.tex, nullptr, st.pixels.data(), static_cast<int>(out_row));
-    SDL_SetRenderDrawColor(st.ren, 0, 0, 0, 255);
-    SDL_RenderClear(st.ren);
+    sdl().SDL_UpdateTexture(st.tex, nullptr, st.pixels.data(), static_cast<int>(out_row));
+    sdl().SDL_SetRenderDrawColor(st.ren, 0, 0, 0, 255);
+    sdl().SDL_RenderClear(st.ren);
     SDL_Rect d = destination();
-    SDL_RenderCopy(st.ren, st.tex, nullptr, &d);
-    SDL_RenderPresent(st.ren);
+    sdl().SDL_RenderCopy(st.ren, st.tex, nullptr, &d);
+    sdl().SDL_RenderPresent(st.ren);
     window_pump();
 }
 
@@ -251,7 +255,7 @@ void window_pump() {
     Window& st = w();
     if (!st.win) return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdl().SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: input_ctrl_break(); break;
             case SDL_KEYDOWN:
@@ -282,7 +286,7 @@ void window_pump() {
             case SDL_MOUSEMOTION: move_mouse(e.motion.x, e.motion.y); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                Uint32 b = SDL_GetMouseState(nullptr, nullptr);
+                Uint32 b = sdl().SDL_GetMouseState(nullptr, nullptr);
                 int bits = ((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0) |
                            ((b & SDL_BUTTON_MMASK) ? 4 : 0);
                 mouse_host_buttons(bits);
@@ -296,13 +300,13 @@ void window_pump() {
 void window_close() {
     Window& st = w();
     if (!st.video_up) return;
-    if (st.tex) SDL_DestroyTexture(st.tex);
-    if (st.ren) SDL_DestroyRenderer(st.ren);
-    if (st.win) SDL_DestroyWindow(st.win);
+    if (st.tex) sdl().SDL_DestroyTexture(st.tex);
+    if (st.ren) sdl().SDL_DestroyRenderer(st.ren);
+    if (st.win) sdl().SDL_DestroyWindow(st.win);
     st.tex = nullptr;
     st.ren = nullptr;
     st.win = nullptr;
     st.tex_w = st.tex_h = 0;
     st.video_up = false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
