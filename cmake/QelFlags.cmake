@@ -19,8 +19,13 @@ if(QEL_PGO STREQUAL "generate")
   add_compile_options(-fprofile-generate -fprofile-update=single "-fprofile-dir=${QEL_PGO_DIR}")
   add_link_options(-fprofile-generate)
 elseif(QEL_PGO STREQUAL "use")
+  # A copy or fill of a length known only at run time stays a call of the C
+  # library's (which picks its method by the length): with a profile, the
+  # compiler would write a rep-prefixed move in line, slow on the short and
+  # middling texts that strings mostly are.
   add_compile_options(-fprofile-use -fprofile-partial-training "-fprofile-dir=${QEL_PGO_DIR}"
-                      -Wno-missing-profile -Wno-coverage-mismatch)
+                      -Wno-missing-profile -Wno-coverage-mismatch
+                      -mmemcpy-strategy=libcall:-1:noalign -mmemset-strategy=libcall:-1:noalign)
 endif()
 
 if(QEL_SANITIZE)

@@ -46,7 +46,9 @@ char* qel_strdup(int32_t* counter, const char* s);
 /* The interpreter's own counter, the common case. */
 static inline void* qmalloc(size_t n) { return qel_alloc(&malfreecntr, n); }
 static inline void* qcalloc(size_t n, size_t size) { return qel_calloc(&malfreecntr, n, size); }
-static inline void qfree(void* p) { qel_free(&malfreecntr, p); }
+static inline void qfree(void* p) {
+    if (p) qel_free(&malfreecntr, p);
+}
 static inline char* qstrdup(const char* s) { return qel_strdup(&malfreecntr, s); }
 
 /* Tests: make the n-th next counted allocation fail (1 = the next one);
