@@ -1486,8 +1486,9 @@ int32_t run_loop() {
                 if (d->c && quiet && countdown > d->n && eval_depth < eval_cap) {
                     Decoded* after = nullptr;
                     if (run_reading_call(d, status, after)) {
+                        // Such a command changes nothing the poll after a
+                        // command looks at: no news from outside.
                         countdown -= d->n;
-                        outside_news = true;
                         next = after;
                         break;
                     }
