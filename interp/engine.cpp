@@ -587,6 +587,15 @@ inline void apply_effect(const Effect& e) {
     if (set & kSetsOperator) pending_op = e.op;
 }
 
+// True for the string functions, which neither poll the virtual PC, nor
+// change the mode, the break state or the p-code: after one of them the
+// poll has no news from outside to look at.
+inline bool quiet_command(int32_t command) {
+    return command == kCmdMid || command == kCmdLeft || command == kCmdRight || command == kCmdChr ||
+           command == kCmdStr || command == kCmdLen || command == kCmdVal || command == kCmdAsc ||
+           command == kCmdInstr;
+}
+
 // Step over a number operand at p.
 inline int32_t past_number(const uint8_t* code, int32_t p) {
     read_num(code, p);
@@ -673,7 +682,11 @@ int32_t decode_at(const uint8_t* code, int32_t pc, Decoded& d) {
             d.a = static_cast<uint8_t>(s < 0 || s > kArgSlots ? 0 : s);
             break;
         }
-        case op_command: d.kind = k_command; d.n = read_num(code, pc); break;
+        case op_command:
+            d.kind = k_command;
+            d.n = read_num(code, pc);
+            d.c = quiet_command(d.n);
+            break;
         case op_compare: d.kind = k_compare; break;
         case op_numtest:
         case op_strtest: {
@@ -1526,7 +1539,7 @@ int32_t run_loop() {
             case k_command:
                 pcode_pc = pc;
                 status = run_sysproc(d->n);
-                outside_news = true;
+                if (!d->c) outside_news = true;
                 break;
             case k_compare:
                 saved_left = acc;
