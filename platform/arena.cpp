@@ -577,8 +577,19 @@ void* arena_realloc(void* p, size_t n) {
     // A live slab block whose new size keeps its class, under no cap, stays.
     uint32_t block;
     if (Slab* s = slab_block_at(p, &block)) {
-        if (n < g.quick_below && stays_in_class(*s, n + kRedzone))
-            return resize_slab_block(s, block, p, n);
+        if (n < g.quick_below) {
+            if (stays_in_class(*s, n + kRedzone)) return resize_slab_block(s, block, p, n);
+            // Another small class: a new block sharing what the old one
+            // shared, the bytes kept, then the old one released, in the
+            // order realloc_slow takes.
+            const Share sh = s->share[block];
+            const size_t keep = std::min<size_t>(n, s->req[block]);
+            void* q = alloc(n, sh);
+            if (!q) return nullptr;
+            std::memcpy(q, p, keep);
+            free_block(p);
+            return q;
+        }
     }
     return realloc_slow(p, n);
 }
