@@ -540,6 +540,38 @@ struct Decoded {
     int32_t pos;  // the instruction's position; the next entry's is the position after it
 };
 
+// The value of a number instruction in the number mode in force: its
+// integer, or in fixed point its integer scaled with the fraction digits
+// that follow it (worked out again when the scale has changed).
+[[gnu::always_inline]] inline int32_t number_value(Decoded& d) {
+    int32_t v = d.n;
+    if (fixed_mode) {
+        int32_t frac = 0;
+        if (d.a) {
+            if (d.frac_scale != fixed_scale) {
+                int32_t p = d.m;
+                d.frac = read_frac(pcode_buf, p, fixed_scale);
+                d.frac_scale = fixed_scale;
+            }
+            frac = d.frac;
+        }
+        v = wrap_add(wrap_mul(v, fixed_scale), frac);
+    }
+    return v;
+}
+
+// A numeric variable's stored value in the number mode in force: a real is
+// stored scaled, an integer plain.
+[[gnu::always_inline]] inline int32_t var_value(int32_t v, bool real) {
+    if (real) {
+        if (!fixed_mode) v = v / fixed_scale;
+    } else if (fixed_mode) {
+        v = wrap_mul(v, fixed_scale);
+    }
+    return v;
+}
+
+
 // True for the instructions that only mark a line or a statement, set the
 // number mode or the pending operator, or do nothing.
 inline bool sets_mode_or_operator(const Decoded& d) {
@@ -1246,29 +1278,12 @@ bool run_reading_call(Decoded* d, int32_t& status, Decoded*& after) {
         if (x->pre) apply_effect(x->pre_effect);
         switch (x->kind) {
             case k_var: {
-                int32_t v = *num_var(x->a, x->n);
-                if (x->b) {
-                    if (!fixed_mode) v = v / fixed_scale;
-                } else if (fixed_mode) {
-                    v = wrap_mul(v, fixed_scale);
-                }
+                const int32_t v = var_value(*num_var(x->a, x->n), x->b);
                 acc = v;
                 break;
             }
             case k_number: {
-                int32_t v = x->n;
-                if (fixed_mode) {
-                    int32_t frac = 0;
-                    if (x->a) {
-                        if (x->frac_scale != fixed_scale) {
-                            int32_t p = x->m;
-                            x->frac = read_frac(pcode_buf, p, fixed_scale);
-                            x->frac_scale = fixed_scale;
-                        }
-                        frac = x->frac;
-                    }
-                    v = wrap_add(wrap_mul(v, fixed_scale), frac);
-                }
+                const int32_t v = number_value(*x);
                 acc = v;
                 break;
             }
@@ -1382,19 +1397,7 @@ int32_t run_loop() {
             case k_mode_mul: acc = wrap_mul(acc, fixed_scale); break;
             case k_operator: pending_op = d->a; break;
             case k_number: {
-                int32_t v = d->n;
-                if (fixed_mode) {
-                    int32_t frac = 0;
-                    if (d->a) {
-                        if (d->frac_scale != fixed_scale) {
-                            int32_t p = d->m;
-                            d->frac = read_frac(code, p, fixed_scale);
-                            d->frac_scale = fixed_scale;
-                        }
-                        frac = d->frac;
-                    }
-                    v = wrap_add(wrap_mul(v, fixed_scale), frac);
-                }
+                const int32_t v = number_value(*d);
                 acc = pending_op ? combine(acc, v, pending_op, fixed_mode) : v;
                 pending_op = 0;
                 break;
@@ -1405,12 +1408,7 @@ int32_t run_loop() {
                     status = kUnknownCause;
                     break;
                 }
-                int32_t v = *var;
-                if (d->b) {
-                    if (!fixed_mode) v = v / fixed_scale;
-                } else if (fixed_mode) {
-                    v = wrap_mul(v, fixed_scale);
-                }
+                const int32_t v = var_value(*var, d->b);
                 acc = pending_op ? combine(acc, v, pending_op, fixed_mode) : v;
                 pending_op = 0;
                 break;
