@@ -619,13 +619,19 @@ inline void apply_effect(const Effect& e) {
     if (set & kSetsOperator) pending_op = e.op;
 }
 
+// True for the commands that only read their arguments and give an integer,
+// allocating nothing and never failing: a call of one of them may hand it
+// the texts of variables and literals in place of copies.
+inline bool reads_only(int32_t command) {
+    return command == kCmdLen || command == kCmdVal || command == kCmdAsc || command == kCmdInstr;
+}
+
 // True for the string functions, which neither poll the virtual PC, nor
 // change the mode, the break state or the p-code: after one of them the
 // poll has no news from outside to look at.
 inline bool quiet_command(int32_t command) {
-    return command == kCmdMid || command == kCmdLeft || command == kCmdRight || command == kCmdChr ||
-           command == kCmdStr || command == kCmdLen || command == kCmdVal || command == kCmdAsc ||
-           command == kCmdInstr;
+    return reads_only(command) || command == kCmdMid || command == kCmdLeft || command == kCmdRight ||
+           command == kCmdChr || command == kCmdStr;
 }
 
 // Step over a number operand at p.
@@ -986,12 +992,6 @@ void carry_leading_instructions(int32_t from, int32_t to) {
     }
 }
 
-// True for the commands that only read their arguments and give an integer,
-// allocating nothing and never failing: a call of one of them may hand it
-// the texts of variables and literals in place of copies.
-inline bool reads_only(int32_t command) {
-    return command == kCmdLen || command == kCmdVal || command == kCmdAsc || command == kCmdInstr;
-}
 
 // In the entries [from, to) of a new trace, mark each '[' that opens a call
 // of such a command whose arguments are each a variable, a number or a
@@ -1263,13 +1263,7 @@ bool run_reading_call(Decoded* d, int32_t& status, Decoded*& after) {
     const int32_t high = arg_high;
     int32_t saved_int[kArgSlots];
     char* saved_str[kArgSlots];
-    for (int32_t k = 0; k < high; ++k) {
-        saved_int[k] = arg_int[k];
-        saved_str[k] = arg_str[k];
-        arg_int[k] = 0;
-        arg_str[k] = nullptr;
-    }
-    arg_high = 0;
+    take_arg_slots(saved_int, saved_str);
     acc = 0;
     pending_op = 0;
     str_acc = nullptr;
@@ -1438,12 +1432,7 @@ int32_t run_loop() {
                     // Compared with a literal right away ('F', the literal,
                     // 'E'): the literal is compared where it stands, without
                     // the copy the test would have freed.
-                    saved_left = acc;
-                    qfree(saved_left_str);
-                    saved_left_str = str_acc;
-                    str_acc = nullptr;
-                    acc = 0;
-                    pending_op = 0;
+                    save_left_side();
                     Decoded* const test = next + 2;
                     const char* lit = by_id(rt.lits, rt.lit_n, next[1].n);
                     if (!lit || !*lit) lit = nullptr;
@@ -1539,14 +1528,7 @@ int32_t run_loop() {
                 status = run_sysproc(d->n);
                 if (!d->c) outside_news = true;
                 break;
-            case k_compare:
-                saved_left = acc;
-                qfree(saved_left_str);
-                saved_left_str = str_acc;
-                str_acc = nullptr;
-                acc = 0;
-                pending_op = 0;
-                break;
+            case k_compare: save_left_side(); break;
             case k_numtest:
             case k_strtest: {
                 bool holds;

@@ -213,6 +213,29 @@ void free_str_slots(char** slots, int32_t size);
 extern int32_t saved_left;
 extern char* saved_left_str;
 
+// 'F': the accumulators become the comparison's left operand (the text
+// kept before replaces the one kept last), and are cleared.
+inline void save_left_side() {
+    saved_left = acc;
+    qfree(saved_left_str);
+    saved_left_str = str_acc;
+    str_acc = nullptr;
+    acc = 0;
+    pending_op = 0;
+}
+
+// Move the argument slots in use (those below arg_high) into `ints` and
+// `strs`, leaving every slot empty, as a call's '[' does.
+inline void take_arg_slots(int32_t* ints, char** strs) {
+    for (int32_t k = 0; k < arg_high; ++k) {
+        ints[k] = arg_int[k];
+        strs[k] = arg_str[k];
+        arg_int[k] = 0;
+        arg_str[k] = nullptr;
+    }
+    arg_high = 0;
+}
+
 // Clear the accumulators and the pending operator.
 inline void clear_accumulators() {
     acc = 0;

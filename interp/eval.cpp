@@ -198,15 +198,8 @@ int push_eval_frame(bool with_args) {
     f.has_args = with_args;
     if (with_args) {
         // Only the slots below arg_high may hold anything.
-        const int32_t high = arg_high;
-        f.saved_high = static_cast<uint8_t>(high);
-        for (int32_t k = 0; k < high; ++k) {
-            f.args_int[k] = arg_int[k];
-            f.args_str[k] = arg_str[k];
-            arg_int[k] = 0;
-            arg_str[k] = nullptr;
-        }
-        arg_high = 0;
+        f.saved_high = static_cast<uint8_t>(arg_high);
+        take_arg_slots(f.args_int, f.args_str);
     }
     acc = 0;
     pending_op = 0;
